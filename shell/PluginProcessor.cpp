@@ -1,0 +1,180 @@
+#include "PluginProcessor.h"
+
+#include "ParameterLayout.h"
+
+namespace
+{
+// NaN lands on 0 as well: a host that sends garbage must not poison the engine's filters.
+float unitClamp (float x) noexcept
+{
+    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
+
+// Clamping before the conversion keeps NaN and huge values out of the float-to-int cast,
+// where they would be undefined; for finite values it equals truncation then clamping.
+int tapeIndexFromRaw (float raw) noexcept
+{
+    const auto limited = raw > 0.0f ? (raw < 2.0f ? raw : 2.0f) : 0.0f;
+    return static_cast<int> (limited);
+}
+} // namespace
+
+VeltoProcessor::VeltoProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMS", veltoparam::createLayout())
+{
+}
+
+const juce::String VeltoProcessor::getName() const
+{
+    return "Velto";
+}
+
+void VeltoProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine.prepare (sampleRate);
+    prepared = true;
+    publishLevels (0.0f, 0.0f);
+}
+
+void VeltoProcessor::releaseResources()
+{
+}
+
+float VeltoProcessor::rawValue (juce::StringRef id) const noexcept
+{
+    return apvts.getRawParameterValue (id)->load();
+}
+
+void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (! prepared)
+        return;
+
+    engine.wobble = unitClamp (0.01f * rawValue ("wobble"));
+    engine.wear = unitClamp (0.01f * rawValue ("wear"));
+    engine.mix = unitClamp (0.01f * rawValue ("mix"));
+    engine.drive = unitClamp (0.01f * rawValue ("drive"));
+    engine.tape = tapeIndexFromRaw (rawValue ("tape"));
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels == 0 || numSamples <= 0)
+    {
+        publishLevels (0.0f, 0.0f);
+        return;
+    }
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    engine.process (left, right, numSamples);
+    publishLevels (engine.rmsIn, engine.rmsOut);
+}
+
+void VeltoProcessor::publishLevels (float input, float output) noexcept
+{
+    inputLevel.exchange (input);
+    outputLevel.exchange (output);
+}
+
+double VeltoProcessor::getTailLengthSeconds() const
+{
+    return 0.05;
+}
+
+bool VeltoProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool VeltoProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool VeltoProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* VeltoProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VeltoProcessor::hasEditor() const
+{
+    return true;
+}
+
+int VeltoProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int VeltoProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void VeltoProcessor::setCurrentProgram (int)
+{
+}
+
+const juce::String VeltoProcessor::getProgramName (int)
+{
+    return "Default";
+}
+
+void VeltoProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    // Older projects may carry the tree type in another letter case.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+
+    // The value tree state would reset a parameter whose entry has no value to its default;
+    // dropping the entry makes it keep its current value instead, like a missing one.
+    for (auto i = restored.getNumChildren(); --i >= 0;)
+        if (! restored.getChild (i).hasProperty ("value"))
+            restored.removeChild (i, nullptr);
+
+    apvts.replaceState (restored);
+}
+
+bool VeltoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VeltoProcessor();
+}
