@@ -1,0 +1,41 @@
+#pragma once
+
+#include "BrindleUpdate.h"
+#include "FlatButton.h"
+
+namespace brupdate
+{
+// The card laid over the whole editor when the pill is clicked: what the release brings, and
+// download, skip and close.
+class DetailsPanel : public juce::Component
+{
+public:
+    DetailsPanel (const Release& release, const juce::String& currentVersion, const Style& style,
+                  std::function<void()> onClosed, std::function<void()> onSkipped);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    void close();
+
+    const Release release;
+    const Style style;
+    std::function<void()> onClosed;
+    std::function<void()> onSkipped;
+    juce::String title;
+    juce::String subtitle;
+    juce::StringArray notes;
+    int visibleRows = 0;
+    juce::Rectangle<int> card;
+    FlatButton downloadButton;
+    FlatButton skipButton;
+    FlatButton closeButton;
+
+private:
+    void paintNotes (juce::Graphics& g, int x, int y, int width, int remaining) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetailsPanel)
+};
+} // namespace brupdate

@@ -1,0 +1,175 @@
+#include "BrindleUpdate.h"
+
+#include "UpdateFetcher.h"
+#include "UpdateFiles.h"
+#include "UpdateRules.h"
+
+namespace brupdate
+{
+namespace
+{
+constexpr juce::int64 kRefetchAfterMs = 72000000; // 20 hours between successful fetches
+constexpr juce::int64 kRetryAfterMs = 3600000;    // one hour between attempts
+
+// Times come from a file anyone can edit: clamping keeps "now - time" clear of overflow.
+juce::int64 timeFrom (const juce::var& value)
+{
+    constexpr double limit = 4.0e18;
+
+    if (value.isDouble())
+        return static_cast<juce::int64> (juce::jlimit (-limit, limit, static_cast<double> (value)));
+
+    return juce::jlimit ((juce::int64) -limit, (juce::int64) limit, static_cast<juce::int64> (value));
+}
+
+juce::var readCache()
+{
+    const juce::InterProcessLock::ScopedLockType guard (fileLock());
+    return readJsonFile (cacheFile());
+}
+} // namespace
+
+Service::Service()
+{
+    loadCache();
+}
+
+Service::~Service()
+{
+    fetcher.reset();
+    cancelPendingUpdate();
+}
+
+void Service::loadCache()
+{
+    const auto cache = readCache();
+    const auto cachedFeed = cache["feed"];
+    const auto cachedAt = timeFrom (cache["fetchedAt"]);
+
+    if (! isValidFeed (cachedFeed))
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    if (feedFetchedAt < cachedAt)
+    {
+        feed = cachedFeed;
+        feedFetchedAt = cachedAt;
+    }
+}
+
+void Service::checkIfDue()
+{
+    loadCache();
+
+    if (busy)
+        return;
+
+    if (! static_cast<bool> (readState().getProperty ("enabled", true)))
+        return;
+
+    const auto cache = readCache();
+    const auto now = juce::Time::currentTimeMillis();
+
+    if (now - timeFrom (cache["fetchedAt"]) < kRefetchAfterMs)
+        return;
+
+    if (now - timeFrom (cache["attemptedAt"]) < kRetryAfterMs)
+        return;
+
+    if (fetcher != nullptr)
+    {
+        if (fetcher->isThreadRunning())
+            return;
+
+        fetcher.reset();
+    }
+
+    busy = true;
+    fetcher = std::make_unique<Fetcher> (*this);
+
+    if (! fetcher->startThread (juce::Thread::Priority::low))
+    {
+        busy = false;
+        const juce::ScopedLock sl (lock);
+        lastError = "Could not start the update check.";
+    }
+}
+
+Release Service::availableUpdate (const juce::String& productId, const juce::String& currentVersion) const
+{
+    Release candidate;
+
+    {
+        const juce::ScopedLock sl (lock);
+        candidate = releaseFromFeed (feed, productId);
+    }
+
+    if (! isAnnounceable (candidate) || compareVersions (candidate.version, currentVersion) <= 0)
+        return {};
+
+    if (candidate.critical)
+        return candidate;
+
+    const auto state = readState();
+    const auto skipped = state["skipped"][juce::Identifier (productId)].toString();
+
+    if (skipped.isNotEmpty() && compareVersions (skipped, candidate.version) >= 0)
+        return {};
+
+    return candidate;
+}
+
+void Service::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void Service::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void Service::handleAsyncUpdate()
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! pending)
+            return;
+
+        pending = false;
+        lastError = pendingError;
+
+        if (pendingError.isEmpty() && isValidFeed (pendingFeed))
+        {
+            feed = pendingFeed;
+            feedFetchedAt = pendingFetchedAt;
+        }
+
+        pendingFeed = juce::var();
+    }
+
+    busy = false;
+    listeners.call ([] (Listener& l) { l.updateInfoChanged(); });
+}
+
+juce::String Service::getLastError() const
+{
+    const juce::ScopedLock sl (lock);
+    return lastError;
+}
+
+void Service::handOver (const juce::var& document, const juce::String& error, juce::int64 fetchedAt)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        pendingFeed = document;
+        pendingError = error;
+        pendingFetchedAt = fetchedAt;
+        pending = true;
+    }
+
+    triggerAsyncUpdate();
+}
+} // namespace brupdate
