@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Random.h"
+#include "Velto.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace enginetest
+{
+
+struct Controls
+{
+    float wobble = 0.25f;
+    float wear = 0.3f;
+    float mix = 1.0f;
+    float drive = 0.0f;
+    int tape = 0;
+};
+
+inline void setControls (brindle::Velto& engine, const Controls& c)
+{
+    engine.wobble = c.wobble;
+    engine.wear = c.wear;
+    engine.mix = c.mix;
+    engine.drive = c.drive;
+    engine.tape = c.tape;
+}
+
+inline brindle::Velto preparedEngine (double rate, const Controls& c = {})
+{
+    brindle::Velto engine;
+    engine.prepare (rate);
+    setControls (engine, c);
+    return engine;
+}
+
+// Uniform noise from its own generator, so the engine's random sequence is left alone.
+inline std::vector<float> noise (int n, float amplitude, std::uint32_t seed)
+{
+    std::vector<float> v ((size_t) n);
+    for (float& x : v)
+        x = amplitude * brindle::nextRandom (seed);
+    return v;
+}
+
+inline std::vector<float> sine (int n, double hz, double fs, float amplitude)
+{
+    std::vector<float> v ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        v[(size_t) i] = amplitude * (float) std::sin (2.0 * std::numbers::pi * hz * i / fs);
+    return v;
+}
+
+inline double rms (const float* x, int n)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / n);
+}
+
+// Runs whole buffers through the engine in blocks of the given sizes, cycling through them.
+inline void processInBlocks (brindle::Velto& engine, std::vector<float>& left, std::vector<float>* right,
+                             const std::vector<int>& blockSizes)
+{
+    const int total = (int) left.size();
+    size_t next = 0;
+    for (int start = 0; start < total;)
+    {
+        const int n = std::min (blockSizes[next++ % blockSizes.size()], total - start);
+        engine.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n);
+        start += n;
+    }
+}
+
+} // namespace enginetest

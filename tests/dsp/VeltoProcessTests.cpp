@@ -1,0 +1,234 @@
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+
+namespace
+{
+
+using namespace enginetest;
+
+// Non-zero only on every eighth sample; elsewhere the output is mix · wet alone.
+std::vector<float> sparseNoise (int n, std::uint32_t seed)
+{
+    auto v = noise (n, 0.5f, seed);
+    for (int i = 0; i < n; ++i)
+        if (i % 8 != 0)
+            v[(size_t) i] = 0.0f;
+    return v;
+}
+
+TEST (VeltoProcess, FirstBlockUsesTheTargetsThenTheNextBlockGlidesToTheNewOne)
+{
+    // The wet path does not depend on mix, so a fully wet twin gives the wet sample; without
+    // wobble the flutter factor is exactly 1.
+    auto wetTwin = preparedEngine (48000.0, { 0.0f, 0.3f, 1.0f, 0.0f, 0 });
+    auto engine = preparedEngine (48000.0, { 0.0f, 0.3f, 0.3f, 0.0f, 0 });
+
+    const int first = 2000, second = 1000;
+    auto input = sparseNoise (first + second, 7);
+    auto wet = input, out = input;
+
+    wetTwin.process (wet.data(), nullptr, first);
+    engine.process (out.data(), nullptr, first);
+    for (int i = 0; i < first; ++i)
+        if (i % 8 != 0)
+            ASSERT_EQ (out[(size_t) i], 0.3f * wet[(size_t) i]) << "sample " << i;
+
+    engine.mix = 0.8f;
+    wetTwin.process (wet.data() + first, nullptr, second);
+    engine.process (out.data() + first, nullptr, second);
+    for (int i = 0; i < second; ++i)
+    {
+        const size_t at = (size_t) (first + i);
+        if (at % 8 == 0 || std::abs (wet[at]) < 1e-6f)
+            continue;
+        const float expectedMix = 0.3f + 0.5f * (float) (i + 1) / (float) second;
+        ASSERT_NEAR (out[at] / wet[at], expectedMix, 1e-4f) << "glide sample " << i;
+    }
+    EXPECT_NEAR (out.back() / wet.back(), 0.8f, 1e-4f);
+    EXPECT_EQ (engine.lastMix, 0.8f);
+}
+
+TEST (VeltoProcess, MixZeroReturnsTheInputExactlyWhileTheWetPathRuns)
+{
+    auto engine = preparedEngine (48000.0, { 0.25f, 0.3f, 0.0f, 0.5f, 1 });
+    auto left = noise (1536, 0.9f, 11), right = noise (1536, 0.9f, 12);
+    const auto originalLeft = left, originalRight = right;
+
+    processInBlocks (engine, left, &right, { 512 });
+
+    EXPECT_EQ (left, originalLeft);
+    EXPECT_EQ (right, originalRight);
+    EXPECT_NE (engine.ch[0].hfState, 0.0f);
+    EXPECT_NE (engine.ch[1].hfState, 0.0f);
+}
+
+struct EmptyCall
+{
+    const char* name;
+    bool withLeft;
+    int numSamples;
+};
+
+void PrintTo (const EmptyCall& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VeltoEmptyCall : public ::testing::TestWithParam<EmptyCall>
+{
+};
+
+TEST_P (VeltoEmptyCall, ReportsZeroLevelsAndTouchesNothing)
+{
+    auto engine = preparedEngine (48000.0);
+    auto left = noise (256, 0.5f, 5), right = noise (256, 0.5f, 6);
+    engine.process (left.data(), right.data(), 256);
+    ASSERT_GT (engine.rmsIn, 0.0f);
+
+    const brindle::Velto before = engine;
+    const auto leftBefore = left, rightBefore = right;
+
+    engine.process (GetParam().withLeft ? left.data() : nullptr, right.data(), GetParam().numSamples);
+
+    EXPECT_EQ (engine.rmsIn, 0.0f);
+    EXPECT_EQ (engine.rmsOut, 0.0f);
+    EXPECT_EQ (left, leftBefore);
+    EXPECT_EQ (right, rightBefore);
+    EXPECT_EQ (engine.rng, before.rng);
+    EXPECT_EQ (engine.wanderCountdown, before.wanderCountdown);
+    EXPECT_EQ (engine.wowPhase, before.wowPhase);
+    EXPECT_EQ (engine.lastMix, before.lastMix);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (engine.ch[c].writePos, before.ch[c].writePos);
+        EXPECT_EQ (engine.ch[c].hfState, before.ch[c].hfState);
+        EXPECT_EQ (engine.ch[c].delay, before.ch[c].delay);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Calls, VeltoEmptyCall,
+                          ::testing::Values (EmptyCall { "zeroSamples", true, 0 },
+                                             EmptyCall { "negativeSamples", true, -16 },
+                                             EmptyCall { "noLeftChannel", false, 256 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+bool sameChannelState (const brindle::Velto::Channel& a, const brindle::Velto::Channel& b)
+{
+    return a.delay == b.delay && a.writePos == b.writePos && a.hfState == b.hfState && a.bumpState == b.bumpState
+           && a.envelope == b.envelope && a.hissState == b.hissState && a.dcIn == b.dcIn && a.dcOut == b.dcOut
+           && a.satPrev == b.satPrev && a.hysteresis == b.hysteresis
+           && std::memcmp (&a.os, &b.os, sizeof (brindle::OS4)) == 0;
+}
+
+TEST (VeltoProcess, MonoUsesOnlyTheFirstChannel)
+{
+    auto engine = preparedEngine (48000.0);
+    auto left = noise (512, 0.5f, 21), right = noise (512, 0.5f, 22);
+    engine.process (left.data(), right.data(), 512);
+    const auto secondChannel = engine.ch[1];
+
+    auto mono = noise (2048, 0.5f, 23);
+    const auto input = mono;
+    processInBlocks (engine, mono, nullptr, { 300 });
+
+    EXPECT_TRUE (sameChannelState (engine.ch[1], secondChannel));
+    EXPECT_NE (mono, input);
+    EXPECT_NEAR (engine.rmsIn, rms (input.data() + 2048 - 248, 248), 1e-6);
+}
+
+TEST (VeltoProcess, LevelsAreTheBlockRmsOverBothChannels)
+{
+    auto engine = preparedEngine (48000.0);
+    auto left = noise (1000, 0.8f, 31), right = noise (1000, 0.2f, 32);
+    std::vector<float> both (left);
+    both.insert (both.end(), right.begin(), right.end());
+    const double inLevel = rms (both.data(), 2000);
+
+    engine.process (left.data(), right.data(), 1000);
+    both.assign (left.begin(), left.end());
+    both.insert (both.end(), right.begin(), right.end());
+
+    EXPECT_NEAR (engine.rmsIn, inLevel, 1e-6);
+    EXPECT_NEAR (engine.rmsOut, rms (both.data(), 2000), 1e-6);
+}
+
+struct SplitCase
+{
+    const char* name;
+    bool stereo;
+    std::vector<int> blockSizes;
+};
+
+void PrintTo (const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VeltoBlockSplit : public ::testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P (VeltoBlockSplit, SteadyControlsGiveTheSameOutputWhateverTheBlockSizes)
+{
+    const Controls controls { 0.8f, 0.6f, 0.7f, 0.5f, 2 };
+    const int total = 4800;
+    const auto left = noise (total, 0.7f, 41), right = noise (total, 0.7f, 42);
+
+    auto run = [&] (const std::vector<int>& sizes)
+    {
+        auto engine = preparedEngine (48000.0, controls);
+        auto l = left, r = right;
+        processInBlocks (engine, l, GetParam().stereo ? &r : nullptr, sizes);
+        l.insert (l.end(), r.begin(), r.end());
+        return l;
+    };
+
+    EXPECT_EQ (run ({ 512 }), run (GetParam().blockSizes));
+}
+
+INSTANTIATE_TEST_SUITE_P (Splits, VeltoBlockSplit,
+                          ::testing::Values (SplitCase { "monoSingleSamples", false, { 1 } },
+                                             SplitCase { "monoIrregular", false, { 7, 300, 1, 64, 999 } },
+                                             SplitCase { "stereoSingleSamples", true, { 1 } },
+                                             SplitCase { "stereoIrregular", true, { 7, 300, 1, 64, 999 } },
+                                             SplitCase { "stereoOneBlock", true, { 4800 } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (VeltoProcess, IdenticalEnginesGiveIdenticalOutput)
+{
+    auto a = preparedEngine (44100.0), b = preparedEngine (44100.0);
+    auto la = noise (6000, 0.6f, 51), ra = noise (6000, 0.6f, 52);
+    auto lb = la, rb = ra;
+
+    for (int block = 0; block < 6; ++block)
+    {
+        const Controls c { 0.1f * (float) block, 0.15f * (float) block, 1.0f - 0.1f * (float) block, 0.2f, block % 3 };
+        setControls (a, c);
+        setControls (b, c);
+        a.process (la.data() + block * 1000, ra.data() + block * 1000, 1000);
+        b.process (lb.data() + block * 1000, rb.data() + block * 1000, 1000);
+    }
+
+    EXPECT_EQ (la, lb);
+    EXPECT_EQ (ra, rb);
+}
+
+TEST (VeltoProcess, TapeIndexOutsideTheTableUsesTheNearestFormulation)
+{
+    for (const auto& [outside, nearest] : { std::pair { 5, 2 }, std::pair { -1, 0 } })
+    {
+        auto a = preparedEngine (48000.0, { 0.25f, 0.8f, 1.0f, 0.7f, outside });
+        auto b = preparedEngine (48000.0, { 0.25f, 0.8f, 1.0f, 0.7f, nearest });
+        auto la = noise (2048, 0.8f, 61);
+        auto lb = la;
+        a.process (la.data(), nullptr, 2048);
+        b.process (lb.data(), nullptr, 2048);
+        EXPECT_EQ (la, lb) << "tape " << outside;
+    }
+}
+
+} // namespace
