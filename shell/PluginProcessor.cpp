@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterLayout.h"
+#include "editor/PluginEditor.h"
 
 namespace
 {
@@ -105,7 +106,7 @@ bool VeltoProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* VeltoProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VeltoEditor (*this);
 }
 
 bool VeltoProcessor::hasEditor() const

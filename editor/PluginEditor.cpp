@@ -1,0 +1,149 @@
+#include "PluginEditor.h"
+
+#include "FaceplateArt.h"
+#include "shell/ParameterLayout.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+constexpr int kDesignWidth = 750;
+constexpr int kDesignHeight = 480;
+constexpr float kMaxScale = 1.5f;
+
+Bx::Finish veltoFinish()
+{
+    return { juce::Colour (0xff1d1614), juce::Colour (0xff120e0c), juce::Colour (0xff1a1310),
+             juce::Colour (0xff8e7f72), Bx::darkRecess,            juce::Colour (0xfff4ecdc),
+             juce::Colour (0xff9d9587), juce::Colour (0xffc8892f), juce::Colour (0xffff9636),
+             0.05f,                     true,                      false,
+             false,                     juce::Colour (0xfff4ecdc), juce::Colour (0xff9e2436) };
+}
+
+// Every user sets its own height, so the height built here does not matter.
+juce::Font faceplateFont (const void* data, size_t size)
+{
+    juce::Font font { juce::FontOptions (16.0f) };
+
+    if (data != nullptr && size > 0)
+        if (auto typeface = juce::Typeface::createSystemTypefaceFor (data, size))
+            font = juce::Font (juce::FontOptions (14.0f).withTypeface (typeface));
+
+    return font;
+}
+
+void place (juce::Component& child, juce::Rectangle<float> designArea, float scale)
+{
+    child.setBounds ((designArea * scale).toNearestInt());
+}
+} // namespace
+
+VeltoEditorAssets VeltoEditorAssets::embedded()
+{
+    return { BinaryData::velto_faceplate_png, BinaryData::velto_faceplate_pngSize, BinaryData::Oswald_ttf,
+             (size_t) BinaryData::Oswald_ttfSize };
+}
+
+VeltoEditor::VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets)
+    : BxEditorBase (owner, "Velto", "CASSETTE EMULATOR", veltoFinish()),
+      processor (owner)
+{
+    const auto font = faceplateFont (assets.font, assets.fontSize);
+
+    face.image = juce::ImageCache::getFromMemory (assets.faceplate, assets.faceplateSize);
+    face.font = font;
+    face.repaint();
+    face.onLogoClick = [this] { showAbout(); };
+    rack.addAndMakeVisible (face);
+
+    vuIn.setFont (font);
+    vuOut.setFont (font);
+    vuIn.setLabel ("IN");
+    vuOut.setLabel ("OUT");
+
+    if (auto* tape = processor.apvts.getParameter ("tape"))
+    {
+        tapeButtons = std::make_unique<TapeButtons> (*tape, veltoparam::tapeChoices);
+        tapeButtons->setFont (font);
+        face.addAndMakeVisible (*tapeButtons);
+    }
+
+    addControls();
+    setUpSizing();
+}
+
+void VeltoEditor::addControls()
+{
+    // Added after the selector: where the strip's right end meets the wobble knob, the knob wins.
+    for (auto* child : std::initializer_list<juce::Component*> { &vuIn, &vuOut, &wobbleKnob, &wearKnob, &mixKnob,
+                                                                 &driveKnob })
+        face.addAndMakeVisible (child);
+
+    for (auto* knob : { &wobbleKnob, &wearKnob, &mixKnob, &driveKnob })
+        setUpKnob (*knob);
+
+    auto& state = processor.apvts;
+    wobbleAttachment = std::make_unique<SliderAttachment> (state, "wobble", wobbleKnob);
+    wearAttachment = std::make_unique<SliderAttachment> (state, "wear", wearKnob);
+    mixAttachment = std::make_unique<SliderAttachment> (state, "mix", mixKnob);
+    driveAttachment = std::make_unique<SliderAttachment> (state, "drive", driveKnob);
+}
+
+void VeltoEditor::setUpKnob (juce::Slider& knob)
+{
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    // 270 degrees clockwise, from half past seven to half past four.
+    knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    // The attachment replaces 0 with the parameter's default.
+    knob.setDoubleClickReturnValue (true, 0.0);
+    knob.setLookAndFeel (&knobLook);
+}
+
+void VeltoEditor::setUpSizing()
+{
+    baseWidth = kDesignWidth;
+    baseHeight = kDesignHeight;
+
+    setResizable (true, true);
+    setResizeLimits (juce::roundToInt ((float) kDesignWidth * minScale),
+                     juce::roundToInt ((float) kDesignHeight * minScale), juce::roundToInt (kDesignWidth * kMaxScale),
+                     juce::roundToInt (kDesignHeight * kMaxScale));
+
+    if (auto* sizeRules = getConstrainer())
+        sizeRules->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
+
+    setSize (kDesignWidth, kDesignHeight);
+}
+
+void VeltoEditor::resized()
+{
+    BxEditorBase::resized();
+
+    face.setBounds (0, 0, rack.getWidth(), rack.getHeight());
+
+    const auto s = (float) face.getWidth() / kFaceDesignWidth;
+    place (wobbleKnob, kWobbleKnobArt, s);
+    place (wearKnob, kWearKnobArt, s);
+    place (mixKnob, kMixKnobArt, s);
+    place (driveKnob, kDriveKnobArt, s);
+    place (vuIn, kVuInArt, s);
+    place (vuOut, kVuOutArt, s);
+
+    if (tapeButtons != nullptr)
+        place (*tapeButtons, kTapeArt, s);
+
+    // The face was added after the pill and would hide it.
+    if (updatePill != nullptr)
+        updatePill->toFront (false);
+}
+
+void VeltoEditor::showAbout()
+{
+    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Velto",
+                                                 "Velto  -  Cassette Emulator\n"
+                                                 "WOBBLE  -  WEAR  -  MIX\n"
+                                                 "\n"
+                                                 "Made by Brindle.",
+                                                 this, nullptr);
+}

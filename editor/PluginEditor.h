@@ -1,0 +1,55 @@
+#pragma once
+
+#include "TapeButtons.h"
+#include "VeltoFace.h"
+#include "VeltoLookAndFeel.h"
+#include "VeltoVu.h"
+
+#include "kit/BxEditorBase.h"
+#include "shell/PluginProcessor.h"
+
+#include <memory>
+
+// The faceplate artwork and typeface the editor draws with. Both may be missing or undecodable:
+// the editor then falls back to a plain background and the default typeface.
+struct VeltoEditorAssets
+{
+    const void* faceplate = nullptr;
+    int faceplateSize = 0;
+    const void* font = nullptr;
+    size_t fontSize = 0;
+
+    static VeltoEditorAssets embedded();
+};
+
+// Velto's window: the rack frame covered by the faceplate, four knobs, the tape selector and the
+// two VU meters. The rack is laid out at 750 × 480 and scaled with the window.
+class VeltoEditor : public BxEditorBase
+{
+public:
+    explicit VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets = VeltoEditorAssets::embedded());
+    ~VeltoEditor() override = default;
+
+    void resized() override;
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    void showAbout();
+    void addControls();
+    void setUpKnob (juce::Slider& knob);
+    void setUpSizing();
+
+    // Declaration order matters: the knobs' look outlives the knobs, attachments go before their
+    // sliders, and the meters (whose timers read the processor) go first.
+    VeltoProcessor& processor;
+    VeltoLookAndFeel knobLook;
+    VeltoFace face;
+    juce::Slider wobbleKnob, wearKnob, mixKnob, driveKnob;
+    std::unique_ptr<SliderAttachment> wobbleAttachment, wearAttachment, mixAttachment, driveAttachment;
+    std::unique_ptr<TapeButtons> tapeButtons;
+    VeltoVu vuIn { [this] { return processor.inputLevel.load(); } };
+    VeltoVu vuOut { [this] { return processor.outputLevel.load(); } };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoEditor)
+};

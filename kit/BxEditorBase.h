@@ -1,0 +1,52 @@
+#pragma once
+
+#include "BxLookAndFeel.h"
+#include "RackPanel.h"
+
+#include "update/BrindleUpdate.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The base of every product editor built on the kit: the kit's look-and-feel, the rack panel laid
+// out at the product's design size and scaled to the window width, tooltips, the update pill in
+// the title strip, and a tick() hook about 30 times a second.
+class BxEditorBase : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    BxEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle,
+                  const Bx::Finish& finish);
+    ~BxEditorBase() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+protected:
+    // Runs on the message thread every 33 ms; keep it short.
+    virtual void tick() {}
+
+    // Declaration order is construction order: the look-and-feel must outlive everything that
+    // uses it, and the pill must go before the tooltip window and the panel it sits on.
+private:
+    BxLookAndFeel lnf;
+
+protected:
+    RackPanel rack;
+
+private:
+    juce::TooltipWindow tooltips;
+
+protected:
+    std::unique_ptr<brupdate::UpdatePill> updatePill;
+    int baseWidth = 0;
+    int baseHeight = 0;
+    float scale = 1.0f;
+    float minScale = 1.0f;
+
+private:
+    void timerCallback() override;
+    void placeUpdatePill();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BxEditorBase)
+};
