@@ -1,0 +1,129 @@
+#include "EngineBlockProcessor.h"
+#include "Render.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+// Halves the signal and remembers how it was called.
+class RecordingProcessor : public BlockProcessor
+{
+public:
+    juce::String getName() const override { return "recorder"; }
+
+    void prepare (double rate, int channels, int maxBlock) override
+    {
+        preparedRate = rate;
+        preparedChannels = channels;
+        preparedMaxBlock = maxBlock;
+    }
+
+    void process (juce::AudioBuffer<float>& block) override
+    {
+        blockSizes.push_back (block.getNumSamples());
+        block.applyGain (0.5f);
+    }
+
+    double preparedRate = 0.0;
+    int preparedChannels = 0, preparedMaxBlock = 0;
+    std::vector<int> blockSizes;
+};
+
+juce::AudioBuffer<float> ramp (int channels, int length)
+{
+    juce::AudioBuffer<float> b (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            b.setSample (c, i, (float) ((i % 100) - 50) / 50.0f * (c == 0 ? 1.0f : -0.5f));
+    return b;
+}
+
+struct Collector
+{
+    juce::AudioBuffer<float> written;
+    int length = 0;
+
+    BlockWriter writer()
+    {
+        return [this] (const juce::AudioBuffer<float>& block)
+        {
+            written.setSize (block.getNumChannels(), length + block.getNumSamples(), true);
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                written.copyFrom (c, length, block, c, 0, block.getNumSamples());
+            length += block.getNumSamples();
+            return true;
+        };
+    }
+};
+
+TEST (RenderLoop, ProcessesInBlocksWithAShortLastOneAndReportsLevels)
+{
+    const auto input = ramp (2, 1000);
+    RecordingProcessor processor;
+    Collector out;
+    std::vector<juce::int64> progress;
+
+    const auto result = renderStream (streamFromBuffer (input, 44100.0), processor, 300, out.writer(),
+                                      [&] (juce::int64 done, juce::int64) { progress.push_back (done); });
+
+    ASSERT_TRUE (result.ok) << result.error;
+    EXPECT_EQ (processor.blockSizes, (std::vector<int> { 300, 300, 300, 100 }));
+    EXPECT_EQ (progress, (std::vector<juce::int64> { 300, 600, 900, 1000 }));
+    EXPECT_EQ (processor.preparedRate, 44100.0);
+    EXPECT_EQ (processor.preparedChannels, 2);
+    EXPECT_EQ (processor.preparedMaxBlock, 300);
+    EXPECT_EQ (result.frames, 1000);
+    ASSERT_EQ (out.length, 1000);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (out.written.getSample (c, i), 0.5f * input.getSample (c, i));
+    EXPECT_NEAR (result.outputRms, 0.5 * result.inputRms, 1e-9);
+    EXPECT_GT (result.inputRms, 0.3);
+}
+
+TEST (RenderLoop, EmptyInputRendersNothing)
+{
+    juce::AudioBuffer<float> empty (1, 0);
+    RecordingProcessor processor;
+    Collector out;
+
+    const auto result = renderStream (streamFromBuffer (empty, 48000.0), processor, 512, out.writer());
+
+    EXPECT_TRUE (result.ok);
+    EXPECT_TRUE (processor.blockSizes.empty());
+    EXPECT_EQ (result.inputRms, 0.0);
+}
+
+TEST (RenderLoop, ReadAndWriteFailuresStopWithAnError)
+{
+    const auto input = ramp (1, 1000);
+    RecordingProcessor processor;
+
+    auto failingRead = streamFromBuffer (input, 48000.0);
+    failingRead.read = [] (juce::AudioBuffer<float>&, juce::int64 position) { return position < 512; };
+    const auto readResult = renderStream (failingRead, processor, 512, [] (const auto&) { return true; });
+    EXPECT_FALSE (readResult.ok);
+    EXPECT_TRUE (readResult.error.contains ("reading")) << readResult.error;
+
+    const auto writeResult = renderStream (streamFromBuffer (input, 48000.0), processor, 512, [] (const auto&) { return false; });
+    EXPECT_FALSE (writeResult.ok);
+    EXPECT_TRUE (writeResult.error.contains ("writing")) << writeResult.error;
+}
+
+TEST (RenderLoop, EngineAtMixZeroPassesTheInputThrough)
+{
+    const auto input = ramp (2, 3000);
+    EngineBlockProcessor engine ({ 0.5f, 0.5f, 0.0f, 0.5f, 1 });
+    Collector out;
+
+    ASSERT_TRUE (renderStream (streamFromBuffer (input, 48000.0), engine, 256, out.writer()).ok);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ (out.written.getSample (c, i), input.getSample (c, i));
+}
+
+} // namespace

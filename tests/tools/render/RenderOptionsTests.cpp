@@ -1,0 +1,115 @@
+#include "RenderOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace
+{
+
+const juce::File kWorkingDirectory ("/tmp/velto-work");
+
+ParsedOptions parse (const juce::String& commandLine)
+{
+    return parseRenderOptions (juce::StringArray::fromTokens (commandLine, " ", ""), kWorkingDirectory);
+}
+
+TEST (RenderOptions, NoArgumentsRenderTheDemoWithTheEngineDefaults)
+{
+    const auto parsed = parse ("");
+    ASSERT_TRUE (parsed.options);
+    const auto& o = *parsed.options;
+
+    EXPECT_FALSE (o.input);
+    EXPECT_EQ (o.output, kWorkingDirectory.getChildFile ("velto-demo.wav"));
+    EXPECT_EQ (o.blockSize, 512);
+
+    const auto controls = engineControlsFrom (o);
+    const EngineControls defaults;
+    // Percent × 0.01 lands within rounding of the engine's own defaults.
+    EXPECT_FLOAT_EQ (controls.wobble, defaults.wobble);
+    EXPECT_FLOAT_EQ (controls.wear, defaults.wear);
+    EXPECT_FLOAT_EQ (controls.mix, defaults.mix);
+    EXPECT_FLOAT_EQ (controls.drive, defaults.drive);
+    EXPECT_EQ (controls.tape, defaults.tape);
+}
+
+TEST (RenderOptions, InputWithoutOutputWritesBesideTheWorkingDirectory)
+{
+    const auto parsed = parse ("songs/take1.wav");
+    ASSERT_TRUE (parsed.options);
+    EXPECT_EQ (*parsed.options->input, kWorkingDirectory.getChildFile ("songs/take1.wav"));
+    EXPECT_EQ (parsed.options->output, kWorkingDirectory.getChildFile ("take1-velto.wav"));
+}
+
+TEST (RenderOptions, EveryOptionInBothSpellings)
+{
+    const auto parsed = parse ("in.wav -o /tmp/out.wav --wobble 40 --wear=12.5 --mix 0 --drive 100 --tape metal --block=64");
+    ASSERT_TRUE (parsed.options) << parsed.error;
+    const auto& o = *parsed.options;
+
+    EXPECT_EQ (o.output, juce::File ("/tmp/out.wav"));
+    EXPECT_EQ (o.blockSize, 64);
+    const auto controls = engineControlsFrom (o);
+    EXPECT_EQ (controls.wobble, 40.0f * 0.01f);
+    EXPECT_EQ (controls.wear, 12.5f * 0.01f);
+    EXPECT_EQ (controls.mix, 0.0f);
+    EXPECT_EQ (controls.drive, 1.0f);
+    EXPECT_EQ (controls.tape, 2);
+}
+
+TEST (RenderOptions, TapeByNameOrIndex)
+{
+    for (const auto& [text, index] : { std::pair { "ferric", 0 }, std::pair { "Chrome", 1 }, std::pair { "METAL", 2 },
+                                       std::pair { "0", 0 }, std::pair { "1", 1 }, std::pair { "2", 2 } })
+    {
+        const auto parsed = parse (juce::String ("--tape ") + text);
+        ASSERT_TRUE (parsed.options) << text;
+        EXPECT_EQ (parsed.options->tape, index) << text;
+    }
+}
+
+struct BadCommandLine
+{
+    const char* commandLine;
+    const char* messageStart;
+};
+
+void PrintTo (const BadCommandLine& c, std::ostream* os)
+{
+    *os << "'" << c.commandLine << "'";
+}
+
+class RenderOptionsError : public ::testing::TestWithParam<BadCommandLine>
+{
+};
+
+TEST_P (RenderOptionsError, GivesOneLineNamingTheProblem)
+{
+    const auto parsed = parse (GetParam().commandLine);
+    EXPECT_FALSE (parsed.options);
+    EXPECT_TRUE (parsed.error.startsWith (GetParam().messageStart)) << parsed.error;
+    EXPECT_FALSE (parsed.error.containsChar ('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CommandLines, RenderOptionsError,
+    ::testing::Values (BadCommandLine { "--wobble abc", "--wobble expects a percentage" },
+                       BadCommandLine { "--wobble 12x", "--wobble expects a percentage" },
+                       BadCommandLine { "--mix 150", "--mix expects a percentage" },
+                       BadCommandLine { "--drive -1", "--drive expects a percentage" },
+                       BadCommandLine { "--wear nan", "--wear expects a percentage" },
+                       BadCommandLine { "--wear inf", "--wear expects a percentage" },
+                       BadCommandLine { "--tape tin", "--tape expects" },
+                       BadCommandLine { "--tape 3", "--tape expects" },
+                       BadCommandLine { "--block 0", "--block expects" },
+                       BadCommandLine { "--block 1.5", "--block expects" },
+                       BadCommandLine { "--block 100000", "--block expects" },
+                       BadCommandLine { "--wobble", "--wobble needs a value" },
+                       BadCommandLine { "-o", "-o needs a value" },
+                       BadCommandLine { "--output=", "--output needs a file name" },
+                       BadCommandLine { "--frobnicate 3", "unknown option" },
+                       BadCommandLine { "a.wav b.wav", "more than one input" },
+                       BadCommandLine { "a.wav -o a.wav", "the output would overwrite" }));
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "BlockProcessor.h"
+
+#include "Velto.h"
+
+// Controls in the engine's own units: wobble, wear, mix and drive 0…1, tape 0…2.
+struct EngineControls
+{
+    float wobble = 0.25f;
+    float wear = 0.3f;
+    float mix = 1.0f;
+    float drive = 0.0f;
+    int tape = 0;
+};
+
+// Runs blocks straight through brindle::Velto, with the controls held for the whole render.
+class EngineBlockProcessor : public BlockProcessor
+{
+public:
+    explicit EngineBlockProcessor (const EngineControls& controls);
+
+    juce::String getName() const override;
+    void prepare (double sampleRate, int numChannels, int maxBlockSize) override;
+    void process (juce::AudioBuffer<float>& block) override;
+
+private:
+    EngineControls controls;
+    brindle::Velto engine;
+};

@@ -1,0 +1,153 @@
+#include "RenderOptions.h"
+
+#include <charconv>
+#include <string>
+
+namespace
+{
+constexpr int kMaxBlockSize = 65536;
+
+template <typename Number>
+std::optional<Number> parseWhole (const juce::String& text)
+{
+    const std::string s = text.toStdString();
+    Number value {};
+    const auto [end, error] = std::from_chars (s.data(), s.data() + s.size(), value);
+    if (s.empty() || error != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseTape (const juce::String& text)
+{
+    const juce::StringArray names { "ferric", "chrome", "metal" };
+    const int byName = names.indexOf (text.toLowerCase());
+    if (byName >= 0)
+        return byName;
+    if (const auto index = parseWhole<int> (text); index && *index >= 0 && *index <= 2)
+        return index;
+    return std::nullopt;
+}
+
+ParsedOptions failure (const juce::String& message)
+{
+    return { std::nullopt, message };
+}
+} // namespace
+
+ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::File& workingDirectory)
+{
+    RenderOptions options;
+    std::optional<juce::File> output;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const juce::String arg = args[i];
+
+        if (arg == "-h" || arg == "--help")
+        {
+            options.showHelp = true;
+            continue;
+        }
+
+        if (! arg.startsWith ("-"))
+        {
+            if (options.input)
+                return failure ("more than one input file given ('" + options.input->getFullPathName() + "' and '"
+                                + arg + "')");
+            options.input = workingDirectory.getChildFile (arg);
+            continue;
+        }
+
+        // "--name value" or "--name=value".
+        const juce::String name = arg.upToFirstOccurrenceOf ("=", false, false);
+        const bool inlineValue = arg.containsChar ('=');
+        auto takeValue = [&]() -> std::optional<juce::String>
+        {
+            if (inlineValue)
+                return arg.fromFirstOccurrenceOf ("=", false, false);
+            if (i + 1 < args.size())
+                return args[++i];
+            return std::nullopt;
+        };
+
+        float* percent = name == "--wobble" ? &options.wobblePercent
+                         : name == "--wear" ? &options.wearPercent
+                         : name == "--mix"  ? &options.mixPercent
+                         : name == "--drive" ? &options.drivePercent
+                                             : nullptr;
+        const bool known = percent != nullptr || name == "--tape" || name == "--block" || name == "-o"
+                           || name == "--output";
+        if (! known)
+            return failure ("unknown option '" + arg + "' (try --help)");
+
+        const auto value = takeValue();
+        if (! value)
+            return failure (name + " needs a value");
+
+        if (percent != nullptr)
+        {
+            const auto number = parseWhole<double> (*value);
+            if (! number || ! (*number >= 0.0 && *number <= 100.0))
+                return failure (name + " expects a percentage from 0 to 100, got '" + *value + "'");
+            *percent = (float) *number;
+        }
+        else if (name == "--tape")
+        {
+            const auto tape = parseTape (*value);
+            if (! tape)
+                return failure ("--tape expects ferric, chrome, metal or 0 to 2, got '" + *value + "'");
+            options.tape = *tape;
+        }
+        else if (name == "--block")
+        {
+            const auto size = parseWhole<int> (*value);
+            if (! size || *size < 1 || *size > kMaxBlockSize)
+                return failure ("--block expects a whole number of samples from 1 to " + juce::String (kMaxBlockSize)
+                                + ", got '" + *value + "'");
+            options.blockSize = *size;
+        }
+        else
+        {
+            if (value->isEmpty())
+                return failure (name + " needs a file name");
+            output = workingDirectory.getChildFile (*value);
+        }
+    }
+
+    if (output)
+        options.output = *output;
+    else if (options.input)
+        options.output = workingDirectory.getChildFile (options.input->getFileNameWithoutExtension() + "-velto.wav");
+    else
+        options.output = workingDirectory.getChildFile ("velto-demo.wav");
+
+    if (options.input && options.output == *options.input)
+        return failure ("the output would overwrite the input file '" + options.input->getFullPathName() + "'");
+
+    return { options, {} };
+}
+
+EngineControls engineControlsFrom (const RenderOptions& options)
+{
+    return { options.wobblePercent * 0.01f, options.wearPercent * 0.01f, options.mixPercent * 0.01f,
+             options.drivePercent * 0.01f, options.tape };
+}
+
+juce::String renderUsage()
+{
+    return "usage: velto-render [input.wav] [options]\n"
+           "\n"
+           "Runs a mono or stereo WAV file (any sample rate) through the Velto tape engine and writes a\n"
+           "32-bit float WAV. Without an input file it renders a built-in demo (chords, bass and drums).\n"
+           "\n"
+           "  -o, --output FILE   output file (default: velto-demo.wav, or <input>-velto.wav,\n"
+           "                      in the current folder)\n"
+           "  --wobble PERCENT    wow and flutter, 0 to 100 (default 25)\n"
+           "  --wear PERCENT      tape wear, 0 to 100 (default 30)\n"
+           "  --mix PERCENT       wet share, 0 to 100 (default 100)\n"
+           "  --drive PERCENT     drive into the saturator, 0 to 100 (default 0)\n"
+           "  --tape TYPE         ferric, chrome or metal, or 0 to 2 (default ferric)\n"
+           "  --block N           samples per processing block, 1 to 65536 (default 512)\n"
+           "  -h, --help          this text\n";
+}
