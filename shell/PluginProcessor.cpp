@@ -155,14 +155,34 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
-
-    // The value tree state would reset a parameter whose entry has no value to its default;
-    // dropping the entry makes it keep its current value instead, like a missing one.
-    for (auto i = restored.getNumChildren(); --i >= 0;)
-        if (! restored.getChild (i).hasProperty ("value"))
-            restored.removeChild (i, nullptr);
-
+    keepValuesMissingFrom (restored);
     apvts.replaceState (restored);
+}
+
+// The value tree state resets a parameter that the restored tree leaves out (or lists without a
+// value) to its default; an older or hand-edited project should leave it where it is instead.
+void VeltoProcessor::keepValuesMissingFrom (juce::ValueTree& restored) const
+{
+    for (auto* parameter : getParameters())
+    {
+        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+
+        if (withId == nullptr)
+            continue;
+
+        const auto& id = withId->paramID;
+        auto entry = restored.getChildWithProperty ("id", id);
+
+        if (! entry.isValid())
+        {
+            entry = juce::ValueTree ("PARAM");
+            entry.setProperty ("id", id, nullptr);
+            restored.appendChild (entry, nullptr);
+        }
+
+        if (! entry.hasProperty ("value"))
+            entry.setProperty ("value", rawValue (id), nullptr);
+    }
 }
 
 bool VeltoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

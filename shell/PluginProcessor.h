@@ -47,6 +47,7 @@ public:
 
 private:
     float rawValue (juce::StringRef id) const noexcept;
+    void keepValuesMissingFrom (juce::ValueTree& restored) const;
     void publishLevels (float input, float output) noexcept;
 
     brindle::Velto engine;

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include "ParameterLayout.h"
+#include "PluginProcessor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+double rmsOf (const juce::AudioBuffer<float>& buffer, int numChannels)
+{
+    double sum = 0.0;
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
+
+    return std::sqrt (sum / (numChannels * buffer.getNumSamples()));
+}
+
+juce::AudioBuffer<float> sineBuffer (int numChannels, int numSamples, float amplitude = 0.5f)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, amplitude * std::sin (0.05f * (float) i * (float) (c + 1)));
+
+    return buffer;
+}
+
+void setParameter (VeltoProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+struct LayoutCase
+{
+    const char* name;
+    Set input;
+    Set output;
+    bool accepted;
+};
+
+class BusLayouts : public testing::TestWithParam<LayoutCase>
+{
+};
+} // namespace
+
+TEST_P (BusLayouts, AcceptOnlyMatchingMonoOrStereo)
+{
+    VeltoProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (GetParam().input);
+    layout.outputBuses.add (GetParam().output);
+
+    EXPECT_EQ (processor.checkBusesLayoutSupported (layout), GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P (Processor,
+                          BusLayouts,
+                          testing::Values (LayoutCase { "MonoToMono", Set::mono(), Set::mono(), true },
+                                           LayoutCase { "StereoToStereo", Set::stereo(), Set::stereo(), true },
+                                           LayoutCase { "MonoToStereo", Set::mono(), Set::stereo(), false },
+                                           LayoutCase { "StereoToMono", Set::stereo(), Set::mono(), false },
+                                           LayoutCase { "FivePointOne", Set::create5point1(), Set::create5point1(), false },
+                                           LayoutCase { "BothDisabled", Set::disabled(), Set::disabled(), false },
+                                           LayoutCase { "InputDisabled", Set::disabled(), Set::stereo(), false },
+                                           LayoutCase { "OutputDisabled", Set::stereo(), Set::disabled(), false }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (Processor, DeclaresStereoBusesByDefault)
+{
+    VeltoProcessor processor;
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (true, 0)->getDefaultLayout(), Set::stereo());
+    EXPECT_EQ (processor.getBus (false, 0)->getDefaultLayout(), Set::stereo());
+    EXPECT_TRUE (processor.getBus (true, 0)->isEnabledByDefault());
+    EXPECT_TRUE (processor.getBus (false, 0)->isEnabledByDefault());
+}
+
+TEST (Processor, IdentityAndTrivialFunctions)
+{
+    VeltoProcessor processor;
+    EXPECT_EQ (processor.getName(), "Velto");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.changeProgramName (0, "Mine");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (5), "Default");
+
+    for (auto rate : { 8000.0, 44100.0, 96000.0 })
+    {
+        processor.prepareToPlay (rate, 256);
+        EXPECT_EQ (processor.getTailLengthSeconds(), 0.05);
+    }
+}
+
+TEST (Processor, CreatesAnEditorForItself)
+{
+    VeltoProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getAudioProcessor(), &processor);
+}
+
+TEST (Processor, PassesAudioThroughUntilPrepared)
+{
+    VeltoProcessor processor;
+    auto buffer = sineBuffer (2, 256);
+    const auto original = buffer;
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
+
+    EXPECT_EQ (processor.inputLevel.load(), 0.0f);
+    EXPECT_EQ (processor.outputLevel.load(), 0.0f);
+}
+
+TEST (Processor, PublishesBlockRmsOfInputAndOutput)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+
+    auto buffer = sineBuffer (2, 512);
+    const auto inputRms = rmsOf (buffer, 2);
+    processor.processBlock (buffer, midi);
+
+    EXPECT_NEAR (processor.inputLevel.load(), inputRms, 1.0e-5);
+    EXPECT_NEAR (processor.outputLevel.load(), rmsOf (buffer, 2), 1.0e-5);
+    EXPECT_GT (processor.outputLevel.load(), 0.0f);
+}
+
+TEST (Processor, SilencePublishesExactlyZeroInput)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    processor.processBlock (silence, midi);
+
+    EXPECT_EQ (processor.inputLevel.load(), 0.0f);
+    EXPECT_TRUE (std::isfinite (processor.outputLevel.load()));
+    EXPECT_GE (processor.outputLevel.load(), 0.0f);
+    EXPECT_NEAR (processor.outputLevel.load(), rmsOf (silence, 2), 1.0e-6);
+}
+
+TEST (Processor, EmptyBlocksPublishZeroLevels)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+
+    auto signal = sineBuffer (2, 512);
+    processor.processBlock (signal, midi);
+    ASSERT_GT (processor.inputLevel.load(), 0.0f);
+
+    juce::AudioBuffer<float> noSamples (2, 0);
+    processor.processBlock (noSamples, midi);
+    EXPECT_EQ (processor.inputLevel.load(), 0.0f);
+    EXPECT_EQ (processor.outputLevel.load(), 0.0f);
+
+    processor.processBlock (signal, midi);
+    ASSERT_GT (processor.inputLevel.load(), 0.0f);
+
+    juce::AudioBuffer<float> noChannels (0, 512);
+    processor.processBlock (noChannels, midi);
+    EXPECT_EQ (processor.inputLevel.load(), 0.0f);
+    EXPECT_EQ (processor.outputLevel.load(), 0.0f);
+
+    processor.processBlock (signal, midi);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.inputLevel.load(), 0.0f);
+    EXPECT_EQ (processor.outputLevel.load(), 0.0f);
+}
+
+TEST (Processor, MonoBlockLevelsAreThatChannelsRms)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+
+    auto mono = sineBuffer (1, 512, 0.25f);
+    const auto inputRms = rmsOf (mono, 1);
+    processor.processBlock (mono, midi);
+
+    EXPECT_NEAR (processor.inputLevel.load(), inputRms, 1.0e-5);
+    EXPECT_NEAR (processor.outputLevel.load(), rmsOf (mono, 1), 1.0e-5);
+}
+
+TEST (Processor, MonoBlockMatchesTheEngineRunInMono)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (44100.0, 300);
+    brindle::Velto reference;
+    reference.prepare (44100.0);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto mono = sineBuffer (1, 300);
+        auto expected = mono;
+        processor.processBlock (mono, midi);
+        reference.process (expected.getWritePointer (0), nullptr, expected.getNumSamples());
+
+        for (int i = 0; i < mono.getNumSamples(); ++i)
+            ASSERT_EQ (mono.getSample (0, i), expected.getSample (0, i)) << "block " << block << " sample " << i;
+    }
+}
+
+TEST (Processor, LeavesChannelsBeyondTheSecondAlone)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::MidiBuffer midi;
+
+    auto buffer = sineBuffer (3, 256);
+    const auto original = buffer;
+    processor.processBlock (buffer, midi);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        ASSERT_EQ (buffer.getSample (2, i), original.getSample (2, i));
+}
+
+class TapeChoice : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (TapeChoice, ReachesTheEngineAsItsIndex)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    juce::MidiBuffer midi;
+
+    auto* tape = processor.apvts.getParameter ("tape");
+    tape->setValueNotifyingHost (tape->getValueForText (veltoparam::tapeChoices[GetParam()]));
+
+    auto buffer = sineBuffer (2, 64);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.getEngine().tape, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P (Processor, TapeChoice, testing::Values (0, 1, 2));
+
+TEST (Processor, ScalesPercentagesIntoTheEngine)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    juce::MidiBuffer midi;
+
+    setParameter (processor, "wobble", 12.5f);
+    setParameter (processor, "wear", 100.0f);
+    setParameter (processor, "mix", 0.0f);
+    setParameter (processor, "drive", 66.6f);
+
+    auto buffer = sineBuffer (2, 64);
+    processor.processBlock (buffer, midi);
+
+    const auto& engine = processor.getEngine();
+    EXPECT_FLOAT_EQ (engine.wobble, 0.125f);
+    EXPECT_FLOAT_EQ (engine.wear, 1.0f);
+    EXPECT_FLOAT_EQ (engine.mix, 0.0f);
+    EXPECT_FLOAT_EQ (engine.drive, 0.666f);
+}
+
+namespace
+{
+constexpr auto kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr auto kInf = std::numeric_limits<float>::infinity();
+
+struct OutOfRangeCase
+{
+    float percent;
+    float expectedControl;
+    float tape;
+    int expectedTape;
+};
+
+class OutOfRange : public testing::TestWithParam<OutOfRangeCase>
+{
+};
+} // namespace
+
+// Values a well-behaved host cannot send, written straight into the raw parameter storage.
+TEST_P (OutOfRange, ValuesAreClampedBeforeTheEngineSeesThem)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    juce::MidiBuffer midi;
+
+    for (auto* id : { "wobble", "wear", "mix", "drive" })
+        processor.apvts.getRawParameterValue (id)->store (GetParam().percent);
+
+    processor.apvts.getRawParameterValue ("tape")->store (GetParam().tape);
+
+    auto buffer = sineBuffer (2, 64);
+    processor.processBlock (buffer, midi);
+
+    const auto& engine = processor.getEngine();
+    EXPECT_EQ (engine.wobble, GetParam().expectedControl);
+    EXPECT_EQ (engine.wear, GetParam().expectedControl);
+    EXPECT_EQ (engine.mix, GetParam().expectedControl);
+    EXPECT_EQ (engine.drive, GetParam().expectedControl);
+    EXPECT_EQ (engine.tape, GetParam().expectedTape);
+}
+
+INSTANTIATE_TEST_SUITE_P (Processor,
+                          OutOfRange,
+                          testing::Values (OutOfRangeCase { -5.0f, 0.0f, -0.7f, 0 },
+                                           OutOfRangeCase { 250.0f, 1.0f, 1.9f, 1 },
+                                           OutOfRangeCase { 50.0f, 0.5f, 2.5f, 2 },
+                                           OutOfRangeCase { 100.0f, 1.0f, 7.0f, 2 },
+                                           OutOfRangeCase { kNaN, 0.0f, kNaN, 0 },
+                                           OutOfRangeCase { kInf, 1.0f, kInf, 2 },
+                                           OutOfRangeCase { -kInf, 0.0f, -kInf, 0 }));

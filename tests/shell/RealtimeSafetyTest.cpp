@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "AllocationCounter.h"
+#include "PluginProcessor.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+void setParameter (VeltoProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void setAll (VeltoProcessor& processor, float wobble, float wear, float mix, float tape, float drive)
+{
+    setParameter (processor, "wobble", wobble);
+    setParameter (processor, "wear", wear);
+    setParameter (processor, "mix", mix);
+    setParameter (processor, "tape", tape);
+    setParameter (processor, "drive", drive);
+}
+
+void fillSine (juce::AudioBuffer<float>& buffer, int offset, float amplitude)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, amplitude * std::sin (0.031f * (float) (offset + i) + (float) c));
+}
+} // namespace
+
+TEST (RealtimeSafety, AllocationCounterSeesHeapUse)
+{
+    ScopedAllocationCounter counter;
+    void* volatile p = std::malloc (16);
+    int* volatile q = new int (3);
+    std::free (p);
+    delete q;
+    EXPECT_EQ (counter.count(), 2);
+}
+
+struct BlockCase
+{
+    double sampleRate;
+    int blockSize;
+    int numChannels;
+};
+
+class ProcessBlockAllocations : public testing::TestWithParam<BlockCase>
+{
+};
+
+TEST_P (ProcessBlockAllocations, NeverAllocateWhileParametersMove)
+{
+    const auto [sampleRate, blockSize, numChannels] = GetParam();
+    VeltoProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    // Enough blocks to cover a few wobble cycles' worth of modulation even with tiny blocks.
+    const auto numBlocks = std::max (8, 4096 / blockSize);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        const auto sweep = (float) block / (float) (numBlocks - 1);
+        setAll (processor, 100.0f * sweep, 100.0f - 100.0f * sweep, 50.0f + 50.0f * sweep, (float) (block % 3), 100.0f * sweep);
+        fillSine (buffer, block * blockSize, block % 4 == 3 ? 0.0f : 0.9f);
+
+        long allocations = 0;
+        {
+            ScopedAllocationCounter counter;
+            processor.processBlock (buffer, midi);
+            allocations = counter.count();
+        }
+
+        ASSERT_EQ (allocations, 0) << "block " << block;
+    }
+}
+
+std::vector<BlockCase> blockCases()
+{
+    std::vector<BlockCase> cases;
+
+    for (auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (auto size : { 1, 7, 512, 4096 })
+            cases.push_back ({ rate, size, 2 });
+
+    cases.push_back ({ 48000.0, 7, 1 });
+    cases.push_back ({ 44100.0, 4096, 1 });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (RealtimeSafety,
+                          ProcessBlockAllocations,
+                          testing::ValuesIn (blockCases()),
+                          [] (const auto& testInfo)
+                          {
+                              const auto& c = testInfo.param;
+                              return std::to_string ((int) c.sampleRate) + "Hz_" + std::to_string (c.blockSize) + "_"
+                                   + (c.numChannels == 1 ? "mono" : "stereo");
+                          });
+
+namespace
+{
+enum class Input
+{
+    loud,
+    overdriven,
+    silent,
+    loudThenSilent,
+};
+
+struct OutputCase
+{
+    const char* name;
+    Input input;
+    float wobble, wear, mix, tape, drive;
+};
+
+class OutputValues : public testing::TestWithParam<OutputCase>
+{
+};
+
+float inputSample (Input input, int i, int numSamples)
+{
+    const auto square = (i / 37) % 2 == 0 ? 1.0f : -1.0f;
+
+    switch (input)
+    {
+        case Input::loud:           return square;
+        case Input::overdriven:     return 16.0f * square;
+        case Input::silent:         return 0.0f;
+        case Input::loudThenSilent: return i < numSamples / 8 ? square : 0.0f;
+    }
+
+    return 0.0f;
+}
+} // namespace
+
+TEST_P (OutputValues, ContainNoNaNInfinityOrSubnormal)
+{
+    const auto& c = GetParam();
+    constexpr auto sampleRate = 48000.0;
+    constexpr int blockSize = 480;
+    constexpr int numSamples = 4 * 48000;
+
+    VeltoProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    setAll (processor, c.wobble, c.wear, c.mix, c.tape, c.drive);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, inputSample (c.input, start + i, numSamples));
+
+        processor.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (x)) << "sample " << start + i;
+                ASSERT_NE (std::fpclassify (x), FP_SUBNORMAL) << "sample " << start + i;
+            }
+        }
+
+        ASSERT_TRUE (std::isfinite (processor.inputLevel.load()));
+        ASSERT_TRUE (std::isfinite (processor.outputLevel.load()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (RealtimeSafety,
+                          OutputValues,
+                          testing::Values (OutputCase { "LoudDefaults", Input::loud, 25, 30, 100, 0, 0 },
+                                           OutputCase { "OverdrivenAllMax", Input::overdriven, 100, 100, 100, 2, 100 },
+                                           OutputCase { "LoudAllMax", Input::loud, 100, 100, 100, 1, 100 },
+                                           OutputCase { "LoudAllMin", Input::loud, 0, 0, 0, 0, 0 },
+                                           OutputCase { "SilentDefaults", Input::silent, 25, 30, 100, 0, 0 },
+                                           OutputCase { "SilentNoWear", Input::silent, 0, 0, 100, 2, 0 },
+                                           OutputCase { "DecayNoWear", Input::loudThenSilent, 0, 0, 100, 0, 100 },
+                                           OutputCase { "DecayAllMax", Input::loudThenSilent, 100, 100, 100, 2, 100 },
+                                           OutputCase { "DecayHalfMix", Input::loudThenSilent, 50, 0, 50, 1, 50 }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
