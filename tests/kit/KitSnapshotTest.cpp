@@ -1,0 +1,145 @@
+#include "KitFinishes.h"
+#include "KitRender.h"
+
+#include <kit/BxLookAndFeel.h>
+#include <kit/RackPanel.h>
+#include <gtest/gtest.h>
+
+// Pictures of the kit for people to judge; written to the test output folder.
+namespace
+{
+juce::Image snapshot (juce::Component& component, float scale)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+}
+
+void addVeltoSections (RackPanel& panel)
+{
+    panel.sections.add ({ { 44, 72, 320, 190 }, "Transport", true });
+    panel.sections.add ({ { 386, 72, 320, 190 }, "Tape", true });
+    panel.sections.add ({ { 44, 282, 662, 164 }, "Output", false });
+}
+
+void addModuleSections (RackPanel& panel)
+{
+    panel.sections.add ({ { 40, 74, 210, 370 }, "Delay", true });
+    panel.sections.add ({ { 270, 74, 210, 370 }, "Feedback", true });
+    panel.sections.add ({ { 500, 74, 210, 370 }, "Mix", true });
+}
+
+class WidgetSampler : public juce::Component
+{
+public:
+    explicit WidgetSampler (BxLookAndFeel& kitLookAndFeel) : lnf (kitLookAndFeel)
+    {
+        setLookAndFeel (&lnf);
+
+        on.setToggleState (true, juce::dontSendNotification);
+        blue.setToggleState (true, juce::dontSendNotification);
+        blue.getProperties().set ("onColour", "FF2F6DB5");
+        disabledOn.setToggleState (true, juce::dontSendNotification);
+        disabledOn.setEnabled (false);
+        disabledOff.setEnabled (false);
+        toggle.setToggleState (true, juce::dontSendNotification);
+
+        combo.addItemList ({ "Ferric", "Chrome", "Metal" }, 1);
+        combo.setSelectedId (2, juce::dontSendNotification);
+
+        // Written as UTF-8 bytes that were read as Latin-1; drawn repaired.
+        label.setText (juce::CharPointer_UTF8 ("WOW \xc3\x82\xc2\xb7 FLUTTER"), juce::dontSendNotification);
+        label.setFont (Fonts::engraved (15.0f));
+
+        rotary.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        rotary.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 18);
+        rotary.setRange (0.0, 100.0, 0.1);
+        rotary.setValue (62.0);
+        linear.setRange (0.0, 1.0);
+        linear.setValue (0.35);
+        linear.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        editor.setText ("1.0.0");
+
+        for (auto* child : std::initializer_list<juce::Component*> { &off, &on, &blue, &disabledOn, &disabledOff, &toggle,
+                                                                     &combo, &label, &rotary, &linear, &editor })
+            addAndMakeVisible (child);
+
+        setSize (560, 300);
+    }
+
+    ~WidgetSampler() override { setLookAndFeel (nullptr); }
+
+    void resized() override
+    {
+        auto row = juce::Rectangle<int> (20, 20, 520, 26);
+
+        for (auto* button : { &off, &on, &blue, &disabledOn, &disabledOff })
+            button->setBounds (row.removeFromLeft (96).withTrimmedRight (8));
+
+        combo.setBounds (20, 62, 160, 26);
+        toggle.setBounds (196, 62, 140, 26);
+        label.setBounds (20, 100, 200, 24);
+        editor.setBounds (240, 100, 96, 24);
+        linear.setBounds (20, 136, 316, 24);
+        rotary.setBounds (20, 176, 96, 100);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (Bx::Palette::ink);
+
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin ({ 360, 62 });
+            lnf.drawPopupMenuBackground (g, 180, 120);
+            lnf.drawPopupMenuSectionHeader (g, { 0, 4, 180, 22 }, "TAPE");
+            lnf.drawPopupMenuItem (g, { 0, 28, 180, 26 }, false, true, false, true, false, "Ferric", "F", nullptr, nullptr);
+            lnf.drawPopupMenuItem (g, { 0, 54, 180, 26 }, false, true, true, false, false, "Chrome", "C", nullptr, nullptr);
+            lnf.drawPopupMenuItem (g, { 0, 80, 180, 26 }, false, false, false, false, false, "Metal", "M", nullptr, nullptr);
+        }
+
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            const juce::String tip ("Wow: slow pitch drift of a tired transport");
+            const auto bounds = lnf.getTooltipBounds (tip, { 200, 230 }, getLocalBounds());
+            g.setOrigin (bounds.getPosition());
+            lnf.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+        }
+
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin ({ getWidth() - 20, getHeight() - 20 });
+            lnf.drawCornerResizer (g, 20, 20, true, false);
+        }
+    }
+
+private:
+    BxLookAndFeel& lnf;
+    juce::TextButton off { "BYPASS" }, on { "FERRIC" }, blue { "CHROME" }, disabledOn { "METAL" }, disabledOff { "AUTO" };
+    juce::ToggleButton toggle { "Oversample" };
+    juce::ComboBox combo;
+    juce::Label label;
+    juce::Slider rotary, linear;
+    juce::TextEditor editor;
+};
+
+TEST (KitSnapshots, RackPanelsAndWidgets)
+{
+    RackPanel velto ("Velto", "CASSETTE EMULATOR", kittest::veltoFinish());
+    velto.setSize (750, 480);
+    addVeltoSections (velto);
+
+    RackPanel wood ("M E L L O W", "TAPE ECHO", kittest::creamWoodFinish());
+    wood.setSize (750, 480);
+    addModuleSections (wood);
+
+    BxLookAndFeel lnf;
+    WidgetSampler widgets (lnf);
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        const auto suffix = scale > 1.0f ? "@2x" : "";
+        EXPECT_TRUE (kittest::savePng (snapshot (velto, scale), juce::String ("rack-velto") + suffix).existsAsFile());
+        EXPECT_TRUE (kittest::savePng (snapshot (wood, scale), juce::String ("rack-wood-light") + suffix).existsAsFile());
+        EXPECT_TRUE (kittest::savePng (snapshot (widgets, scale), juce::String ("widgets") + suffix).existsAsFile());
+    }
+}
+} // namespace
