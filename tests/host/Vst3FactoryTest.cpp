@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/iplugincompatibility.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+using namespace Steinberg;
+
+namespace
+{
+using GetFactoryFunction = IPluginFactory* (PLUGIN_API*) ();
+using ModuleEntryFunction = bool (*) (void*);
+using ModuleExitFunction = bool (*) ();
+
+std::string hex (const TUID id)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto byte = static_cast<unsigned char> (id[i]);
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+
+    return text;
+}
+
+std::array<char, 16> idFromHex (const std::string& text)
+{
+    std::array<char, 16> id {};
+
+    for (size_t i = 0; i < 16; ++i)
+        id[i] = static_cast<char> (std::stoi (text.substr (2 * i, 2), nullptr, 16));
+
+    return id;
+}
+
+std::string ascii (const char16* text)
+{
+    std::string result;
+
+    for (; *text != 0; ++text)
+        result += *text < 128 ? static_cast<char> (*text) : '?';
+
+    return result;
+}
+
+// A growable in-memory IBStream, enough for a plug-in that writes its answer and leaves.
+class MemoryStream final : public IBStream
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (std::memcmp (iid, IBStream_iid, sizeof (TUID)) == 0 || std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0)
+        {
+            *obj = this;
+            return kResultOk;
+        }
+
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API read (void*, int32, int32* numBytesRead) override
+    {
+        if (numBytesRead != nullptr)
+            *numBytesRead = 0;
+
+        return kResultFalse;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        data.append (static_cast<const char*> (buffer), static_cast<size_t> (numBytes));
+
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64, int32, int64*) override { return kNotImplemented; }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        *pos = static_cast<int64> (data.size());
+        return kResultOk;
+    }
+
+    std::string data;
+};
+
+struct ExpectedClass
+{
+    const char* id;
+    const char* category;
+    const char* subCategories;
+};
+
+constexpr const char* kComponentId = "ABCDEF019182FAEB42726E64566C7478";
+constexpr const char* kControllerId = "ABCDEF011234ABCD42726E64566C7478";
+constexpr const char* kCompatibilityId = "ABCDEF01C0DEF00D42726E64566C7478";
+
+constexpr ExpectedClass kClasses[] {
+    { kComponentId, "Audio Module Class", "Fx|Modulation|Distortion" },
+    { kControllerId, "Component Controller Class", "Fx|Modulation|Distortion" },
+    { kCompatibilityId, "Plugin Compatibility Class", "" },
+};
+} // namespace
+
+class Vst3Factory : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        module = dlopen (VELTO_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (module, nullptr) << dlerror();
+
+        auto entry = reinterpret_cast<ModuleEntryFunction> (dlsym (module, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (module, "GetPluginFactory"));
+        ASSERT_NE (entry, nullptr);
+        ASSERT_NE (getFactory, nullptr);
+        ASSERT_TRUE (entry (module));
+
+        factory = getFactory();
+        ASSERT_NE (factory, nullptr);
+    }
+
+    // The module stays mapped: JUCE inside it may still own threads and singletons at exit.
+    static void TearDownTestSuite()
+    {
+        if (factory != nullptr)
+            factory->release();
+
+        if (auto exit = reinterpret_cast<ModuleExitFunction> (dlsym (module, "ModuleExit")))
+            exit();
+    }
+
+    template <typename Interface>
+    Interface* queryFactory (const TUID iid)
+    {
+        void* result = nullptr;
+        return factory->queryInterface (iid, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
+    }
+
+    static inline void* module = nullptr;
+    static inline IPluginFactory* factory = nullptr;
+};
+
+TEST_F (Vst3Factory, ExportsOnlyTheEntryPoints)
+{
+    EXPECT_NE (dlsym (module, "ModuleExit"), nullptr);
+    // JUCE's own plug-in hook and the macOS entry points stay out of the Linux symbol table.
+    EXPECT_EQ (dlsym (module, "_Z18createPluginFilterv"), nullptr);
+    EXPECT_EQ (dlsym (module, "bundleEntry"), nullptr);
+}
+
+TEST_F (Vst3Factory, FactoryRecordNamesTheVendor)
+{
+    PFactoryInfo info {};
+    ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
+
+    EXPECT_STREQ (info.vendor, "Brindle");
+    EXPECT_EQ (std::string (info.url).rfind ("https://", 0), 0u) << info.url;
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, 16);
+    EXPECT_EQ (factory->countClasses(), 3);
+}
+
+class Vst3FactoryClass : public Vst3Factory, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P (Vst3FactoryClass, RecordsAgreeInPlainExtendedAndUnicodeForm)
+{
+    const auto index = GetParam();
+    const auto& expected = kClasses[index];
+
+    PClassInfo plain {};
+    ASSERT_EQ (factory->getClassInfo (index, &plain), kResultOk);
+    EXPECT_EQ (hex (plain.cid), expected.id);
+    EXPECT_STREQ (plain.category, expected.category);
+    EXPECT_STREQ (plain.name, "Velto");
+    EXPECT_EQ (plain.cardinality, 0x7FFFFFFF);
+
+    auto* factory2 = queryFactory<IPluginFactory2> (IPluginFactory2_iid);
+    ASSERT_NE (factory2, nullptr);
+    PClassInfo2 extended {};
+    ASSERT_EQ (factory2->getClassInfo2 (index, &extended), kResultOk);
+    EXPECT_EQ (hex (extended.cid), expected.id);
+    EXPECT_STREQ (extended.category, expected.category);
+    EXPECT_STREQ (extended.name, "Velto");
+    EXPECT_EQ (extended.cardinality, 0x7FFFFFFF);
+    EXPECT_EQ (extended.classFlags, 0u);
+    EXPECT_STREQ (extended.subCategories, expected.subCategories);
+    EXPECT_STREQ (extended.vendor, "Brindle");
+    EXPECT_STREQ (extended.version, "1.0.0");
+    EXPECT_STREQ (extended.sdkVersion, "VST 3.7.12");
+    factory2->release();
+
+    auto* factory3 = queryFactory<IPluginFactory3> (IPluginFactory3_iid);
+    ASSERT_NE (factory3, nullptr);
+    PClassInfoW wide {};
+    ASSERT_EQ (factory3->getClassInfoUnicode (index, &wide), kResultOk);
+    EXPECT_EQ (hex (wide.cid), expected.id);
+    EXPECT_STREQ (wide.category, expected.category);
+    EXPECT_EQ (ascii (wide.name), "Velto");
+    EXPECT_EQ (wide.cardinality, 0x7FFFFFFF);
+    EXPECT_EQ (wide.classFlags, 0u);
+    EXPECT_STREQ (wide.subCategories, expected.subCategories);
+    EXPECT_EQ (ascii (wide.vendor), "Brindle");
+    EXPECT_EQ (ascii (wide.version), "1.0.0");
+    EXPECT_EQ (ascii (wide.sdkVersion), "VST 3.7.12");
+    factory3->release();
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3Factory, Vst3FactoryClass, testing::Values (0, 1, 2));
+
+TEST_F (Vst3Factory, UnknownClassIdsGetNoInterface)
+{
+    const char* unknownIds[] {
+        "ABCDEF019182FAEB42726E6400000000",
+        "0101ABABABCDEF0142726E64566C7478",
+        "00000000000000000000000000000000",
+    };
+
+    for (auto* id : unknownIds)
+    {
+        const auto cid = idFromHex (id);
+        void* object = reinterpret_cast<void*> (1);
+        EXPECT_EQ (factory->createInstance (cid.data(), Vst::IComponent_iid, &object), kNoInterface) << id;
+        EXPECT_EQ (object, nullptr) << id;
+    }
+}
+
+TEST_F (Vst3Factory, ComponentNamesItsController)
+{
+    const auto cid = idFromHex (kComponentId);
+    void* object = nullptr;
+    ASSERT_EQ (factory->createInstance (cid.data(), Vst::IComponent_iid, &object), kResultOk);
+    auto* component = static_cast<Vst::IComponent*> (object);
+
+    TUID controller {};
+    ASSERT_EQ (component->getControllerClassId (controller), kResultOk);
+    EXPECT_EQ (hex (controller), kControllerId);
+    component->release();
+}
+
+TEST_F (Vst3Factory, CompatibilityClassListsNoReplacedClasses)
+{
+    const auto cid = idFromHex (kCompatibilityId);
+    void* object = nullptr;
+    ASSERT_EQ (factory->createInstance (cid.data(), IPluginCompatibility_iid, &object), kResultOk);
+    auto* compatibility = static_cast<IPluginCompatibility*> (object);
+
+    MemoryStream stream;
+    EXPECT_EQ (compatibility->getCompatibilityJSON (&stream), kResultOk);
+    EXPECT_EQ (stream.data, "[]");
+    compatibility->release();
+}
