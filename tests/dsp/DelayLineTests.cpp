@@ -62,6 +62,6 @@ INSTANTIATE_TEST_SUITE_P (
                        DelayCase { "beyond the line clamps two short of it", 1e6f, kLength - 2, 0.0f },
                        DelayCase { "not a number clamps two short of the line",
                                    std::numeric_limits<float>::quiet_NaN(), kLength - 2, 0.0f }),
-    [] (const auto& info) { return "case" + std::to_string (info.index); });
+    [] (const auto& test) { return "case" + std::to_string (test.index); });
 
 } // namespace

@@ -47,7 +47,9 @@ TEST_P (WanderCountdown, RenewsTheTargetOnTheFirstSampleAndThenEveryPeriod)
             renewals.push_back (i);
         previousTarget = engine.wanderTarget;
         if (i == 0)
+        {
             EXPECT_EQ (engine.wanderCountdown, period);
+        }
     }
 
     EXPECT_EQ (renewals, (std::vector<int> { 0, period, 2 * period }));
@@ -56,7 +58,7 @@ TEST_P (WanderCountdown, RenewsTheTargetOnTheFirstSampleAndThenEveryPeriod)
 INSTANTIATE_TEST_SUITE_P (Rates, WanderCountdown,
                           ::testing::Values (CountdownCase { 44100.0, 2205 }, CountdownCase { 8000.0, 400 },
                                              CountdownCase { 48000.0, 2400 }),
-                          [] (const auto& info) { return "rate" + std::to_string ((int) info.param.rate); });
+                          [] (const auto& test) { return "rate" + std::to_string ((int) test.param.rate); });
 
 class FullWobble : public ::testing::TestWithParam<double>
 {
@@ -98,7 +100,7 @@ TEST_P (FullWobble, DelayTimeStaysWithinWowAndScrapeLimitsFarFromTheClamp)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, FullWobble, ::testing::Values (8000.0, 48000.0, 96000.0),
-                          [] (const auto& info) { return "rate" + std::to_string ((int) info.param); });
+                          [] (const auto& test) { return "rate" + std::to_string ((int) test.param); });
 
 TEST (Modulation, DepthsAtQuarterWobbleAt48k)
 {

@@ -66,7 +66,7 @@ TEST_P (OS4Design, PrototypeIsSymmetricNormalisedAndHasTheExpectedCentre)
 INSTANTIATE_TEST_SUITE_P (BaseRates, OS4Design,
                           ::testing::Values (DesignCase { 44100.0, 0.2201f }, DesignCase { 48000.0, 0.2044f },
                                              DesignCase { 96000.0, 0.1036f }),
-                          [] (const auto& info) { return "base" + std::to_string ((int) info.param.baseRate); });
+                          [] (const auto& test) { return "base" + std::to_string ((int) test.param.baseRate); });
 
 TEST (OS4, PhaseSumsAt48kAreCloseToOne)
 {

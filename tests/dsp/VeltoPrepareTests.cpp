@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P (
                        PrepareCase { "negative", -48000.0, 8000.0f, 960 },
                        PrepareCase { "nan", std::numeric_limits<double>::quiet_NaN(), 8000.0f, 960 },
                        PrepareCase { "infinite", std::numeric_limits<double>::infinity(), 1536000.0f, 184320 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (VeltoPrepare, ClearsSignalStateButKeepsTheGeneratorAndTheControls)
 {

@@ -34,8 +34,12 @@ TEST (VeltoProcess, FirstBlockUsesTheTargetsThenTheNextBlockGlidesToTheNewOne)
     wetTwin.process (wet.data(), nullptr, first);
     engine.process (out.data(), nullptr, first);
     for (int i = 0; i < first; ++i)
+    {
         if (i % 8 != 0)
+        {
             ASSERT_EQ (out[(size_t) i], 0.3f * wet[(size_t) i]) << "sample " << i;
+        }
+    }
 
     engine.mix = 0.8f;
     wetTwin.process (wet.data() + first, nullptr, second);
@@ -114,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P (Calls, VeltoEmptyCall,
                           ::testing::Values (EmptyCall { "zeroSamples", true, 0 },
                                              EmptyCall { "negativeSamples", true, -16 },
                                              EmptyCall { "noLeftChannel", false, 256 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 bool sameChannelState (const brindle::Velto::Channel& a, const brindle::Velto::Channel& b)
 {
@@ -196,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P (Splits, VeltoBlockSplit,
                                              SplitCase { "stereoSingleSamples", true, { 1 } },
                                              SplitCase { "stereoIrregular", true, { 7, 300, 1, 64, 999 } },
                                              SplitCase { "stereoOneBlock", true, { 4800 } }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (VeltoProcess, IdenticalEnginesGiveIdenticalOutput)
 {

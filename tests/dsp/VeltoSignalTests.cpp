@@ -61,7 +61,7 @@ TEST_P (VeltoCleanGain, SmallSignalGainMatchesTheChain)
 // 1.04 through the saturator's make-up; below about 110 Hz the head bump adds 0.18 on top.
 INSTANTIATE_TEST_SUITE_P (Frequencies, VeltoCleanGain,
                           ::testing::Values (GainCase { 1000.0, 1.04, 0.01 }, GainCase { 30.0, 1.04 * 1.18, 0.03 }),
-                          [] (const auto& info) { return "hz" + std::to_string ((int) info.param.hz); });
+                          [] (const auto& test) { return "hz" + std::to_string ((int) test.param.hz); });
 
 struct TailCase
 {
@@ -102,7 +102,7 @@ TEST_P (VeltoSilenceAfterAudio, TailRingsOutLeavingOnlyHiss)
 INSTANTIATE_TEST_SUITE_P (Wear, VeltoSilenceAfterAudio,
                           ::testing::Values (TailCase { "worn", 0.3f, 1e-6f, 1e-4f },
                                              TailCase { "fresh", 0.0f, 0.0f, 1e-9f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (VeltoSignal, WobbleDecorrelatesAMonoSourceFedToBothChannels)
 {
@@ -122,9 +122,13 @@ TEST (VeltoSignal, WobbleDecorrelatesAMonoSourceFedToBothChannels)
         for (size_t i = 0; i < left.size(); ++i)
             largest = std::max (largest, std::abs (left[i] - right[i]));
         if (c.expectDifferent)
+        {
             EXPECT_GT (largest, 1e-3f) << "wobble " << c.controls.wobble;
+        }
         else
+        {
             EXPECT_EQ (largest, 0.0f) << "wobble " << c.controls.wobble;
+        }
     }
 }
 

@@ -165,6 +165,6 @@ INSTANTIATE_TEST_SUITE_P (
                  { "--wear", "lots" }, "--wear expects a percentage" },
         BadRun { "outOfRange", "x.wav", [] (const juce::File& f) { writeWav (f, 1, 48000.0, 100); },
                  { "--mix", "150" }, "--mix expects a percentage" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& test) { return std::string (test.param.name); });
 
 } // namespace

@@ -1,0 +1,197 @@
+#include "EngineTestSupport.h"
+#include "PlainVelto.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+namespace
+{
+
+using namespace enginetest;
+
+// Output of the optimised engine may differ from the plain one only by float reordering and the
+// few-ulp vectorised functions; anything audible would be orders of magnitude above this.
+constexpr float kTolerance = 1.0e-5f;
+
+enum class Plan
+{
+    defaults,   // steady at the parameter defaults
+    extremes,   // everything at full, or everything at zero on Metal
+    allZero,
+    gliding,    // new random targets every block, tape changing too
+    tapeCycle   // steady settings, formulation stepping through all three
+};
+
+struct OracleCase
+{
+    const char* name;
+    double rate;
+    bool stereo;
+    std::vector<int> blockSizes;
+    Plan plan;
+    double seconds;
+};
+
+void PrintTo (const OracleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Quarter-second sections of material that exercises every stage: chords, a loud sweep into the
+// saturator, noise, silence (tails, hiss), clicks, a DC step, a full-scale square and a near-silent hush.
+std::vector<float> variedSignal (double rate, double seconds, std::uint32_t seed)
+{
+    const int n = (int) (rate * seconds);
+    const int section = (int) (rate / 4.0);
+    std::vector<float> v ((size_t) n);
+    double sweepPhase = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = (double) i / rate;
+        const int kind = (i / section) % 8;
+        const float white = brindle::nextRandom (seed);
+        float x = 0.0f;
+        switch (kind)
+        {
+            case 0:
+                for (double hz : { 110.0, 138.6, 164.8, 220.0 })
+                    x += (float) (0.15 * std::sin (2.0 * std::numbers::pi * hz * t + (double) (seed & 7u)));
+                break;
+            case 1:
+                sweepPhase += 2.0 * std::numbers::pi * (40.0 + 18000.0 * (double) (i % section) / section) / rate;
+                x = (float) (1.6 * std::sin (sweepPhase));
+                break;
+            case 2: x = 0.5f * white; break;
+            case 3: x = 0.0f; break;
+            case 4: x = i % 997 == 0 ? 0.9f : 0.0f; break;
+            case 5: x = 0.4f + 0.05f * (float) std::sin (2.0 * std::numbers::pi * 1000.0 * t); break;
+            case 6: x = std::fmod (t * 220.0, 1.0) < 0.5 ? 1.0f : -1.0f; break;
+            default: x = 1.0e-4f * white; break;
+        }
+        v[(size_t) i] = x;
+    }
+    return v;
+}
+
+Controls controlsFor (Plan plan, int block, std::uint32_t& seed)
+{
+    switch (plan)
+    {
+        case Plan::defaults: return {};
+        case Plan::extremes: return { 1.0f, 1.0f, 1.0f, 1.0f, 0 };
+        case Plan::allZero: return { 0.0f, 0.0f, 0.0f, 0.0f, 2 };
+        case Plan::tapeCycle: return { 0.6f, 0.7f, 0.8f, 0.4f, (block / 40) % 3 };
+        case Plan::gliding:
+        default:
+        {
+            // Mostly anywhere in range, sometimes pinned to either end.
+            auto draw = [&seed]
+            {
+                const float r = 0.5f + 0.5f * brindle::nextRandom (seed);
+                return r < 0.1f ? 0.0f : (r > 0.9f ? 1.0f : r);
+            };
+            const float wobble = draw(), wear = draw(), mix = draw(), drive = draw();
+            return { wobble, wear, mix, drive, block % 3 };
+        }
+    }
+}
+
+template <typename Engine>
+void setAll (Engine& e, const Controls& c)
+{
+    e.wobble = c.wobble;
+    e.wear = c.wear;
+    e.mix = c.mix;
+    e.drive = c.drive;
+    e.tape = c.tape;
+}
+
+struct Render
+{
+    std::vector<float> left, right;
+    std::vector<float> rmsIn, rmsOut;
+};
+
+template <typename Engine>
+Render render (const OracleCase& c, Engine& engine)
+{
+    Render r { variedSignal (c.rate, c.seconds, 101), c.stereo ? variedSignal (c.rate, c.seconds, 202) : std::vector<float> {} };
+    engine.prepare (c.rate);
+
+    std::uint32_t controlSeed = 77;
+    const int total = (int) r.left.size();
+    int block = 0;
+    for (int start = 0; start < total; ++block)
+    {
+        const int n = std::min (c.blockSizes[(size_t) block % c.blockSizes.size()], total - start);
+        setAll (engine, controlsFor (c.plan, block, controlSeed));
+        engine.process (r.left.data() + start, c.stereo ? r.right.data() + start : nullptr, n);
+        r.rmsIn.push_back (engine.rmsIn);
+        r.rmsOut.push_back (engine.rmsOut);
+        start += n;
+    }
+    return r;
+}
+
+void expectClose (const std::vector<float>& fast, const std::vector<float>& plain, const char* what)
+{
+    ASSERT_EQ (fast.size(), plain.size());
+    float worst = 0.0f;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < fast.size(); ++i)
+    {
+        const float e = std::abs (fast[i] - plain[i]);
+        if (! (e <= worst))
+        {
+            worst = e;
+            worstAt = i;
+        }
+    }
+    EXPECT_LE (worst, kTolerance) << what << ": worst difference at " << worstAt << " (" << fast[worstAt] << " vs "
+                                  << plain[worstAt] << ")";
+}
+
+class OracleMatch : public ::testing::TestWithParam<OracleCase>
+{
+};
+
+TEST_P (OracleMatch, FastEngineStaysWithinToleranceOfThePlainOneAndBothAreDeterministic)
+{
+    brindle::Velto fast, fastAgain;
+    oracle::PlainVelto plain, plainAgain;
+
+    const Render f = render (GetParam(), fast);
+    const Render p = render (GetParam(), plain);
+
+    expectClose (f.left, p.left, "left");
+    expectClose (f.right, p.right, "right");
+    expectClose (f.rmsIn, p.rmsIn, "input level");
+    expectClose (f.rmsOut, p.rmsOut, "output level");
+
+    const Render f2 = render (GetParam(), fastAgain);
+    const Render p2 = render (GetParam(), plainAgain);
+    EXPECT_TRUE (f.left == f2.left && f.right == f2.right && f.rmsOut == f2.rmsOut) << "fast engine not deterministic";
+    EXPECT_TRUE (p.left == p2.left && p.right == p2.right && p.rmsOut == p2.rmsOut) << "plain engine not deterministic";
+}
+
+const std::vector<int> kOdd { 7, 300, 1, 64, 999, 33, 2, 511 };
+
+INSTANTIATE_TEST_SUITE_P (
+    Scenarios, OracleMatch,
+    ::testing::Values (OracleCase { "defaults48kStereo512", 48000.0, true, { 512 }, Plan::defaults, 4.0 },
+                       OracleCase { "defaults48kMono512", 48000.0, false, { 512 }, Plan::defaults, 4.0 },
+                       OracleCase { "extremes44k1StereoOdd", 44100.0, true, kOdd, Plan::extremes, 3.0 },
+                       OracleCase { "allZero96kStereo512", 96000.0, true, { 512 }, Plan::allZero, 2.0 },
+                       OracleCase { "gliding48kStereoOdd", 48000.0, true, kOdd, Plan::gliding, 4.0 },
+                       OracleCase { "gliding44k1Mono256", 44100.0, false, { 256 }, Plan::gliding, 3.0 },
+                       OracleCase { "gliding96kStereo1024", 96000.0, true, { 1024 }, Plan::gliding, 2.0 },
+                       OracleCase { "tapes48kStereo128", 48000.0, true, { 128 }, Plan::tapeCycle, 4.0 },
+                       OracleCase { "tapes96kMonoOdd", 96000.0, false, kOdd, Plan::tapeCycle, 2.0 },
+                       OracleCase { "gliding48kStereoSingleSamples", 48000.0, true, { 1 }, Plan::gliding, 0.5 },
+                       OracleCase { "defaults44k1StereoSingleSamples", 44100.0, true, { 1 }, Plan::defaults, 0.5 }),
+    [] (const auto& test) { return std::string (test.param.name); });
+
+} // namespace
