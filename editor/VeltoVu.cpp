@@ -67,16 +67,26 @@ void VeltoVu::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto h = bounds.getHeight();
     const auto w = bounds.getWidth();
+    const auto corner = 0.1f * h;
 
     g.setColour (kFaceColour);
-    g.fillRoundedRectangle (bounds.reduced (1.0f), 0.1f * h);
+    g.fillRoundedRectangle (bounds.reduced (1.0f), corner);
+
+    {
+        // The scale arcs and the needle reach past the face; the bezel hides what lies beyond it,
+        // and the printed face lies under the needle as on a real meter.
+        const juce::Graphics::ScopedSaveState insideBezel (g);
+        juce::Path face;
+        face.addRoundedRectangle (bounds.reduced (2.0f), corner);
+        g.reduceClipRegion (face);
+
+        paintScale (g);
+        paintCaption (g);
+        paintNeedle (g);
+    }
 
     g.setColour (juce::Colour (0xbf000000));
-    g.drawRoundedRectangle (bounds.reduced (2.0f), 0.1f * h, std::max (0.012f * w, 1.5f));
-
-    paintScale (g);
-    paintNeedle (g);
-    paintCaption (g);
+    g.drawRoundedRectangle (bounds.reduced (2.0f), corner, std::max (0.012f * w, 1.5f));
 }
 
 void VeltoVu::paintScale (juce::Graphics& g) const

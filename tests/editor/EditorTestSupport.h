@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// Runs queued messages (asynchronous updates, timers) until the condition holds or time runs out.
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
+
+// A mouse event on the component, in its own coordinates.
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
+                               juce::ModifierKeys modifiers = {}, int numberOfClicks = 1);
+
+// Where rendered images go: the build's test-output folder.
+juce::File testOutputFile (const juce::String& name);
+
+// The children of a component that are of type T, in z-order (back to front).
+template <typename T>
+juce::Array<T*> childrenOfType (juce::Component& parent)
+{
+    juce::Array<T*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<T*> (child))
+            found.add (typed);
+    return found;
+}
