@@ -7,7 +7,7 @@ juce::Colour buttonAccent (juce::Button& button)
 {
     // Lets a product tint single buttons without a look-and-feel of its own.
     if (const auto* custom = button.getProperties().getVarPointer ("onColour"))
-        return juce::Colour ((juce::uint32) custom->toString().getHexValue32());
+        return juce::Colour ((juce::uint32)custom->toString().getHexValue32());
 
     return Bx::Palette::orange;
 }
@@ -16,8 +16,8 @@ juce::Colour buttonAccent (juce::Button& button)
 void BxLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                           bool highlighted, bool down)
 {
-    const auto width = (float) juce::jmax (0, button.getWidth() - 2);
-    const auto height = (float) juce::jmax (0, button.getHeight() - 2);
+    const auto width = (float)juce::jmax (0, button.getWidth() - 2);
+    const auto height = (float)juce::jmax (0, button.getHeight() - 2);
     const auto enabledFactor = button.isEnabled() ? 1.0f : 0.45f;
     const auto on = button.getToggleState();
     const auto accent = buttonAccent (button);
@@ -26,8 +26,8 @@ void BxLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butto
     // Pressing sinks the face by a pixel and takes away its shadow.
     const auto face = juce::Rectangle<float> (1.0f, down ? 2.0f : 1.0f, width, height);
 
-    if (! down)
-        Paint::softShadow (g, { 1.0f, 1.0f, width, height }, corner, 0.3f * enabledFactor, 2.5f, 1.5f);
+    if (!down)
+        Paint::softShadow (g, {1.0f, 1.0f, width, height}, corner, 0.3f * enabledFactor, 2.5f, 1.5f);
 
     auto top = on ? accent.brighter (0.12f) : juce::Colour (0xff45454b);
     auto bottom = on ? accent.darker (0.18f) : juce::Colour (0xff2c2c31);
@@ -70,6 +70,6 @@ void BxLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
     g.setColour (colour.withMultipliedAlpha (enabledFactor));
     g.setFont (getTextButtonFont (button, button.getHeight()));
     g.drawFittedText (Paint::utf8 (button.getButtonText()),
-                      { 4, 1, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight() - 2) },
+                      {4, 1, juce::jmax (0, button.getWidth() - 8), juce::jmax (0, button.getHeight() - 2)},
                       juce::Justification::centred, 1, 0.8f);
 }

@@ -2,11 +2,11 @@
 
 namespace
 {
-const juce::Colour kWidgetBackground { 0xff14110f };
-const juce::Colour kMenuBackground { 0xff211d1a };
-const juce::Colour kOutline { 0xff3e3a36 };
-const juce::Colour kText { 0xffe9e8e6 };
-const juce::Colour kPanelBackground { 0xff2a2622 };
+const juce::Colour kWidgetBackground{0xff14110f};
+const juce::Colour kMenuBackground{0xff211d1a};
+const juce::Colour kOutline{0xff3e3a36};
+const juce::Colour kText{0xffe9e8e6};
+const juce::Colour kPanelBackground{0xff2a2622};
 
 void setSliderColours (juce::LookAndFeel& lnf)
 {
@@ -71,8 +71,8 @@ void setWindowColours (juce::LookAndFeel& lnf)
 BxLookAndFeel::BxLookAndFeel()
 {
     // The scheme comes first: it re-derives every stock colour, which the explicit ones then refine.
-    setColourScheme ({ Bx::Palette::ink, kWidgetBackground, kMenuBackground, kOutline, kText, kOutline,
-                       juce::Colours::white, Bx::Palette::orange, kText });
+    setColourScheme ({Bx::Palette::ink, kWidgetBackground, kMenuBackground, kOutline, kText, kOutline,
+                      juce::Colours::white, Bx::Palette::orange, kText});
 
     setSliderColours (*this);
     setButtonAndLabelColours (*this);
@@ -82,7 +82,7 @@ BxLookAndFeel::BxLookAndFeel()
 
 juce::Font BxLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
-    return Fonts::mono (juce::jlimit (9.0f, 11.0f, 0.42f * (float) buttonHeight), true);
+    return Fonts::mono (juce::jlimit (9.0f, 11.0f, 0.42f * (float)buttonHeight), true);
 }
 
 juce::Font BxLookAndFeel::getAlertWindowTitleFont()

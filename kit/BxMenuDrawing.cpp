@@ -8,7 +8,7 @@ void BxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int h
     g.setColour (juce::Colour (0x0dffffff));
     g.fillRect (0, 0, width, 1);
 
-    g.setColour (Bx::Palette::orange.withAlpha ((juce::uint8) 0x59));
+    g.setColour (Bx::Palette::orange.withAlpha ((juce::uint8)0x59));
     g.drawRect (0, 0, width, height, 1);
 }
 
@@ -30,8 +30,8 @@ void BxLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::R
 void BxLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
                                   juce::ComboBox& box)
 {
-    const auto r = juce::Rectangle<float> (1.0f, 1.0f, (float) juce::jmax (0, width - 2),
-                                           (float) juce::jmax (0, height - 2));
+    const auto r =
+        juce::Rectangle<float> (1.0f, 1.0f, (float)juce::jmax (0, width - 2), (float)juce::jmax (0, height - 2));
 
     g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
     g.fillRoundedRectangle (r, 5.0f);
@@ -46,8 +46,8 @@ void BxLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool
     juce::Path arrow;
     arrow.addTriangle (cx - 4.0f, cy - 2.0f, cx + 4.0f, cy - 2.0f, cx, cy + 3.0f);
 
-    g.setColour (box.findColour (juce::ComboBox::arrowColourId)
-                     .withAlpha ((juce::uint8) (box.isEnabled() ? 0xff : 0x66)));
+    g.setColour (
+        box.findColour (juce::ComboBox::arrowColourId).withAlpha ((juce::uint8) (box.isEnabled() ? 0xff : 0x66)));
     g.fillPath (arrow);
 }
 
@@ -68,6 +68,6 @@ void BxLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (enabledFactor));
     g.setFont (font);
     g.drawFittedText (Paint::utf8 (label.getText()), area, label.getJustificationType(),
-                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                      juce::jmax (1, (int)((float)area.getHeight() / font.getHeight())),
                       label.getMinimumHorizontalScale());
 }

@@ -15,7 +15,7 @@ void drawMountingSlot (juce::Graphics& g, juce::Rectangle<float> slot, bool left
 
     // Hand-fitted look: screws sit high in the left ear's slots and low in the right's.
     const auto drop = leftSide ? -2.0f : 2.0f;
-    Paint::phillips (g, { slot.getCentreX(), slot.getCentreY() + drop }, 0.42f * slot.getWidth(),
+    Paint::phillips (g, {slot.getCentreX(), slot.getCentreY() + drop}, 0.42f * slot.getWidth(),
                      leftSide ? 0.35f : 1.1f);
 }
 
@@ -67,7 +67,7 @@ void phillips (juce::Graphics& g, juce::Point<float> centre, float radius, float
     const auto slotThickness = juce::jmax (0.22f * radius, 0.8f);
     const auto highlightThickness = juce::jmax (0.35f * slotThickness, 0.4f);
 
-    for (const auto direction : { angle, angle + juce::MathConstants<float>::halfPi })
+    for (const auto direction : {angle, angle + juce::MathConstants<float>::halfPi})
     {
         const auto arm = juce::Point<float> (std::cos (direction), std::sin (direction)) * armLength;
         const juce::Line<float> slot (centre - arm, centre + arm);
@@ -77,7 +77,7 @@ void phillips (juce::Graphics& g, juce::Point<float> centre, float radius, float
 
         g.setColour (juce::Colour (0x59ffffff));
         const juce::Point<float> lightOffset (0.4f, 0.5f);
-        g.drawLine ({ slot.getStart() + lightOffset, slot.getEnd() + lightOffset }, highlightThickness);
+        g.drawLine ({slot.getStart() + lightOffset, slot.getEnd() + lightOffset}, highlightThickness);
     }
 }
 
@@ -112,8 +112,8 @@ void rackEar (juce::Graphics& g, juce::Rectangle<float> area, const Bx::Finish& 
     const auto slotWidth = 0.46f * w;
     const auto slotHeight = juce::jmin (0.12f * h, 22.0f);
     const auto slotX = area.getCentreX() - slotWidth / 2.0f;
-    drawMountingSlot (g, { slotX, y + 14.0f, slotWidth, slotHeight }, leftSide);
-    drawMountingSlot (g, { slotX, y + h - 14.0f - slotHeight, slotWidth, slotHeight }, leftSide);
+    drawMountingSlot (g, {slotX, y + 14.0f, slotWidth, slotHeight}, leftSide);
+    drawMountingSlot (g, {slotX, y + h - 14.0f - slotHeight, slotWidth, slotHeight}, leftSide);
 
     if (label.isNotEmpty())
         drawEarLabel (g, area, finish, leftSide, label, brandFont, slotHeight);

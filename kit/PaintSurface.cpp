@@ -39,8 +39,8 @@ void softShadow (juce::Graphics& g, juce::Rectangle<float> area, float cornerRad
     // Layer weights 1..6 over 21 sum to the requested opacity where all six overlap.
     for (int i = 0; i < 6; ++i)
     {
-        const auto grow = spread * (float) (6 - i) / 6.0f;
-        g.setColour (blackAt (opacity * (float) (i + 1) / 21.0f));
+        const auto grow = spread * (float)(6 - i) / 6.0f;
+        g.setColour (blackAt (opacity * (float)(i + 1) / 21.0f));
         g.fillRoundedRectangle (shadowBase.expanded (grow), cornerRadius + grow);
     }
 }
@@ -56,11 +56,11 @@ void innerShadow (juce::Graphics& g, juce::Rectangle<float> area, float cornerRa
 
     // A frame around the area: its shadow falls inwards across the rim and nowhere else.
     juce::Path frame;
-    frame.addRectangle (area.expanded (3.0f * (float) radius));
+    frame.addRectangle (area.expanded (3.0f * (float)radius));
     frame.addRoundedRectangle (area, cornerRadius);
     frame.setUsingNonZeroWinding (false);
 
-    juce::DropShadow (blackAt (opacity), radius, { 0, offsetY }).drawForPath (g, frame);
+    juce::DropShadow (blackAt (opacity), radius, {0, offsetY}).drawForPath (g, frame);
 }
 
 const juce::Image& grainTile()

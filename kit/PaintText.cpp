@@ -19,13 +19,13 @@ bool trailingBytesWellFormed (const std::string& bytes)
 {
     for (size_t i = 0; i < bytes.size(); ++i)
     {
-        const auto count = trailingByteCount ((unsigned char) bytes[i]);
+        const auto count = trailingByteCount ((unsigned char)bytes[i]);
 
         for (int k = 1; k <= count; ++k)
-            if (i + (size_t) k >= bytes.size() || ((unsigned char) bytes[i + (size_t) k] & 0xc0) != 0x80)
+            if (i + (size_t)k >= bytes.size() || ((unsigned char)bytes[i + (size_t)k] & 0xc0) != 0x80)
                 return false;
 
-        i += (size_t) count;
+        i += (size_t)count;
     }
 
     return true;
@@ -39,7 +39,7 @@ juce::String utf8 (const juce::String& text)
     std::string bytes;
     bool anyAboveAscii = false;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
@@ -47,16 +47,16 @@ juce::String utf8 (const juce::String& text)
             return text;
 
         anyAboveAscii = anyAboveAscii || c >= 0x80;
-        bytes.push_back ((char) (unsigned char) c);
+        bytes.push_back ((char)(unsigned char)c);
     }
 
-    if (! anyAboveAscii)
+    if (!anyAboveAscii)
         return text;
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()) || ! trailingBytesWellFormed (bytes))
+    if (!juce::CharPointer_UTF8::isValidString (bytes.data(), (int)bytes.size()) || !trailingBytesWellFormed (bytes))
         return text;
 
-    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    return juce::String::fromUTF8 (bytes.data(), (int)bytes.size());
 }
 
 void engrave (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,

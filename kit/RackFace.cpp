@@ -12,11 +12,9 @@ struct RackGeometry
     int titleLimit;  // widest the title may get, leaving room at the right for the update pill
 
     RackGeometry (int width, int height, bool woodCheeks)
-        : side (woodCheeks ? 22 : 30),
-          inner (juce::jmax (0, width - 2 * side)),
+        : side (woodCheeks ? 22 : 30), inner (juce::jmax (0, width - 2 * side)),
           stripHeight (juce::jmin (40, juce::jmax (10, height) - 10)),
-          titleSpan (juce::jmax (28, width - 2 * side) - 28),
-          titleLimit (titleSpan < 64 ? 0 : titleSpan - 64)
+          titleSpan (juce::jmax (28, width - 2 * side) - 28), titleLimit (titleSpan < 64 ? 0 : titleSpan - 64)
     {
     }
 };
@@ -46,7 +44,7 @@ void drawBrushedStreaks (juce::Graphics& g, float left, float inner, int height,
         const auto w = (0.4f + 0.6f * random.nextFloat()) * inner;
 
         g.setColour (colour.withAlpha (alpha));
-        g.fillRect (juce::Rectangle<float> (x, (float) y, w, 1.0f));
+        g.fillRect (juce::Rectangle<float> (x, (float)y, w, 1.0f));
     }
 }
 
@@ -54,8 +52,8 @@ void drawRaisedModule (juce::Graphics& g, juce::Rectangle<float> a, juce::Colour
 {
     Paint::softShadow (g, a, 4.0f, 0.35f, 5.0f, 2.0f);
 
-    g.setGradientFill (juce::ColourGradient (body.brighter (0.1f), 0.0f, a.getY(), body.darker (0.12f), 0.0f,
-                                             a.getBottom(), false));
+    g.setGradientFill (
+        juce::ColourGradient (body.brighter (0.1f), 0.0f, a.getY(), body.darker (0.12f), 0.0f, a.getBottom(), false));
     g.fillRoundedRectangle (a, 6.0f);
 
     {
@@ -70,7 +68,7 @@ void drawRaisedModule (juce::Graphics& g, juce::Rectangle<float> a, juce::Colour
     if (a.getX() + 6.0f < a.getRight() - 6.0f)
     {
         g.setColour (whiteAt (0x40));
-        g.fillRect (juce::Rectangle<float> (a.getX() + 6.0f, (float) juce::roundToInt (a.getY() + 1.0f),
+        g.fillRect (juce::Rectangle<float> (a.getX() + 6.0f, (float)juce::roundToInt (a.getY() + 1.0f),
                                             a.getWidth() - 12.0f, 1.0f));
     }
 
@@ -108,9 +106,9 @@ void RackPanel::renderFace (juce::Graphics& g) const
 void RackPanel::drawPlate (juce::Graphics& g, bool bright) const
 {
     const RackGeometry geometry (getWidth(), getHeight(), finish.woodCheeks);
-    const auto left = (float) geometry.side;
-    const auto inner = (float) geometry.inner;
-    const auto height = (float) juce::jmax (0, getHeight());
+    const auto left = (float)geometry.side;
+    const auto inner = (float)geometry.inner;
+    const auto height = (float)juce::jmax (0, getHeight());
     const juce::Rectangle<float> plateArea (left, 0.0f, inner, height);
 
     g.fillAll (juce::Colour (0xff0a0a0b));
@@ -144,7 +142,7 @@ void RackPanel::drawPlate (juce::Graphics& g, bool bright) const
         g.fillRect (juce::Rectangle<float> (x0, 1.0f, x1 - x0, 1.0f));
 
         g.setColour (blackAt (0x73));
-        g.fillRect (juce::Rectangle<float> (x0, (float) juce::roundToInt (height - 1.0f), x1 - x0, 1.0f));
+        g.fillRect (juce::Rectangle<float> (x0, (float)juce::roundToInt (height - 1.0f), x1 - x0, 1.0f));
     }
 
     g.setColour (blackAt (0x99));
@@ -154,9 +152,9 @@ void RackPanel::drawPlate (juce::Graphics& g, bool bright) const
 void RackPanel::drawSides (juce::Graphics& g) const
 {
     const RackGeometry geometry (getWidth(), getHeight(), finish.woodCheeks);
-    const auto side = (float) geometry.side;
-    const auto left = juce::Rectangle<float> (0.0f, 0.0f, side, (float) getHeight());
-    const auto right = left.withX ((float) getWidth() - side);
+    const auto side = (float)geometry.side;
+    const auto left = juce::Rectangle<float> (0.0f, 0.0f, side, (float)getHeight());
+    const auto right = left.withX ((float)getWidth() - side);
 
     if (finish.woodCheeks)
     {
@@ -173,9 +171,9 @@ void RackPanel::drawSides (juce::Graphics& g) const
 void RackPanel::drawTitleStrip (juce::Graphics& g, bool bright) const
 {
     const RackGeometry geometry (getWidth(), getHeight(), finish.woodCheeks);
-    const auto strip = (float) geometry.stripHeight;
-    const auto limit = (float) geometry.titleLimit;
-    const auto titleX = (float) geometry.side + 14.0f;
+    const auto strip = (float)geometry.stripHeight;
+    const auto limit = (float)geometry.titleLimit;
+    const auto titleX = (float)geometry.side + 14.0f;
 
     const auto font = Fonts::withSansFallback (Fonts::bebasTypeface(), juce::jmin (0.78f * strip, 30.0f))
                           .withExtraKerningFactor (0.04f);
@@ -193,15 +191,16 @@ void RackPanel::drawTitleStrip (juce::Graphics& g, bool bright) const
         const auto gap = juce::jmin (limit - box, 12.0f);
         const auto dx = titleX + box + gap;
 
-        g.setColour (finish.textDim.withAlpha ((juce::uint8) 0x99));
+        g.setColour (finish.textDim.withAlpha ((juce::uint8)0x99));
         g.fillRect (juce::Rectangle<float> (dx - 6.0f, 10.0f + strip / 2.0f - 7.0f, 1.0f, 14.0f));
 
-        Paint::engrave (g, subtitle.toUpperCase(), { dx + 2.0f, 12.0f, juce::jmax (0.0f, limit - box - gap - 2.0f), strip },
-                        finish.textDim, Fonts::engraved (11.0f), juce::Justification::centredLeft, bright, 0.14f);
+        const juce::Rectangle<float> area (dx + 2.0f, 12.0f, juce::jmax (0.0f, limit - box - gap - 2.0f), strip);
+        Paint::engrave (g, subtitle.toUpperCase(), area, finish.textDim, Fonts::engraved (11.0f),
+                        juce::Justification::centredLeft, bright, 0.14f);
     }
 
     // A cut line under the strip: shadow above, catch-light below.
-    const auto rule = juce::Rectangle<float> (titleX, 53.0f, (float) (geometry.inner - 28), 1.0f);
+    const auto rule = juce::Rectangle<float> (titleX, 53.0f, (float)(geometry.inner - 28), 1.0f);
     g.setColour (blackAt (bright ? 0x2e : 0x80));
     g.fillRect (rule);
     g.setColour (whiteAt (bright ? 0x80 : 0x0f));
@@ -225,8 +224,8 @@ void RackPanel::drawSection (juce::Graphics& g, const Section& section, bool bri
         const auto bottom = a.getBottom() - 7.0f;
 
         // Slots turned by position so that no two screws line up.
-        for (const auto centre : { juce::Point<float> (left, top), juce::Point<float> (right, top),
-                                   juce::Point<float> (left, bottom), juce::Point<float> (right, bottom) })
+        for (const auto centre : {juce::Point<float> (left, top), juce::Point<float> (right, top),
+                                  juce::Point<float> (left, bottom), juce::Point<float> (right, bottom)})
             Paint::phillips (g, centre, 2.6f, 0.6f + 0.01f * centre.x);
     }
 
@@ -238,7 +237,7 @@ void RackPanel::drawSection (juce::Graphics& g, const Section& section, bool bri
                                             juce::jmax (0.0f, a.getWidth() - 2.0f * inset),
                                             juce::jmin (juce::jmax (0.0f, a.getHeight() - 8.0f), 14.0f));
 
-    const auto colour = finish.raisedModules ? finish.moduleText
+    const auto colour = finish.raisedModules              ? finish.moduleText
                         : finish.wellText.getAlpha() != 0 ? finish.wellText
                                                           : finish.textDim;
     const auto onLight = finish.raisedModules ? Bx::perceivedBrightness (finish.well) > 0.6f : bright;

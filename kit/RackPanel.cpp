@@ -25,9 +25,7 @@ juce::String cleanTitle (const juce::String& text)
 } // namespace
 
 RackPanel::RackPanel (juce::String titleText, juce::String subtitleText, const Bx::Finish& finishToUse)
-    : title (cleanTitle (titleText)),
-      subtitle (cleanTitle (subtitleText)),
-      finish (finishToUse)
+    : title (cleanTitle (titleText)), subtitle (cleanTitle (subtitleText)), finish (finishToUse)
 {
     versionLine = cleanTitle (title).toUpperCase() + "   v" + JucePlugin_VersionString;
 
@@ -40,24 +38,24 @@ void RackPanel::paint (juce::Graphics& g)
     if (getLocalBounds().isEmpty())
         return;
 
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
+    const auto width = (float)getWidth();
+    const auto height = (float)getHeight();
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto pixelWidth = juce::jmax (1, juce::roundToInt (scale * width));
     const auto pixelHeight = juce::jmax (1, juce::roundToInt (scale * height));
 
-    if (! cache.isValid() || cache.getWidth() != pixelWidth || cache.getHeight() != pixelHeight
-        || std::abs (scale - cacheScale) > 0.001f)
+    if (!cache.isValid() || cache.getWidth() != pixelWidth || cache.getHeight() != pixelHeight ||
+        std::abs (scale - cacheScale) > 0.001f)
     {
         // Not cleared: the face covers every pixel.
         cache = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, false);
         cacheScale = scale;
 
         juce::Graphics face (cache);
-        face.addTransform (juce::AffineTransform::scale ((float) pixelWidth / width, (float) pixelHeight / height));
+        face.addTransform (juce::AffineTransform::scale ((float)pixelWidth / width, (float)pixelHeight / height));
         renderFace (face);
     }
 
     g.drawImageTransformed (cache,
-                            juce::AffineTransform::scale (width / (float) pixelWidth, height / (float) pixelHeight));
+                            juce::AffineTransform::scale (width / (float)pixelWidth, height / (float)pixelHeight));
 }

@@ -34,7 +34,7 @@ private:
     void drawTitleStrip (juce::Graphics&, bool bright) const;
     void drawSection (juce::Graphics&, const Section&, bool bright) const;
 
-    juce::String brand { "BRINDLEWORKS" };
+    juce::String brand{"BRINDLEWORKS"};
     juce::String versionLine;
     juce::Image cache;
     float cacheScale = 0.0f;

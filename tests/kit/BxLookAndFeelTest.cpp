@@ -1,7 +1,7 @@
 #include "KitRender.h"
 
-#include <kit/BxLookAndFeel.h>
 #include <gtest/gtest.h>
+#include <kit/BxLookAndFeel.h>
 
 namespace
 {
@@ -21,11 +21,11 @@ TEST (BxLookAndFeel, FontsComeFromTheEmbeddedFaces)
     juce::ComboBox box;
 
     const FontCase cases[] = {
-        { "20-pixel button", [&] (auto& l) { return l.getTextButtonFont (button, 20); }, "Space Mono", "Bold", 9.0f },
-        { "25-pixel button", [&] (auto& l) { return l.getTextButtonFont (button, 25); }, "Space Mono", "Bold", 10.5f },
-        { "30-pixel button", [&] (auto& l) { return l.getTextButtonFont (button, 30); }, "Space Mono", "Bold", 11.0f },
-        { "combo box", [&] (auto& l) { return l.getComboBoxFont (box); }, "Space Mono", "Bold", 11.0f },
-        { "alert title", [] (auto& l) { return l.getAlertWindowTitleFont(); }, "Righteous", "Regular", 19.0f },
+        {"20-pixel button", [&] (auto& l) { return l.getTextButtonFont (button, 20); }, "Space Mono", "Bold", 9.0f},
+        {"25-pixel button", [&] (auto& l) { return l.getTextButtonFont (button, 25); }, "Space Mono", "Bold", 10.5f},
+        {"30-pixel button", [&] (auto& l) { return l.getTextButtonFont (button, 30); }, "Space Mono", "Bold", 11.0f},
+        {"combo box", [&] (auto& l) { return l.getComboBoxFont (box); }, "Space Mono", "Bold", 11.0f},
+        {"alert title", [] (auto& l) { return l.getAlertWindowTitleFont(); }, "Righteous", "Regular", 19.0f},
     };
 
     for (const auto& c : cases)
@@ -41,11 +41,12 @@ TEST (BxLookAndFeel, FontsComeFromTheEmbeddedFaces)
 // bounds can be inspected too. Pressed buttons have no drop shadow beneath the face.
 juce::Image pressedButton (BxLookAndFeel& lnf, juce::TextButton& button)
 {
-    return kittest::render (100, 44, [&] (juce::Graphics& g)
-    {
-        g.setOrigin ({ 10, 10 });
-        lnf.drawButtonBackground (g, button, juce::Colours::red, false, true);
-    });
+    return kittest::render (100, 44,
+                            [&] (juce::Graphics& g)
+                            {
+                                g.setOrigin ({10, 10});
+                                lnf.drawButtonBackground (g, button, juce::Colours::red, false, true);
+                            });
 }
 
 TEST (BxLookAndFeel, DisabledToggledButtonFadesFaceAndGlow)
@@ -60,8 +61,8 @@ TEST (BxLookAndFeel, DisabledToggledButtonFadesFaceAndGlow)
 
     EXPECT_EQ (image.getPixelAt (50, 24).getAlpha(), 115); // 0.45 of an opaque accent
     const auto glow = image.getPixelAt (9, 24);            // the ring just outside the left edge
-    EXPECT_EQ (glow.getAlpha(), 32);                        // 0.28 * 0.45
-    EXPECT_TRUE (kittest::near (glow, Bx::Palette::orange.withAlpha ((juce::uint8) 32), 6));
+    EXPECT_EQ (glow.getAlpha(), 32);                       // 0.28 * 0.45
+    EXPECT_TRUE (kittest::near (glow, Bx::Palette::orange.withAlpha ((juce::uint8)32), 6));
 }
 
 TEST (BxLookAndFeel, OnColourPropertySetsTheAccent)
@@ -72,7 +73,7 @@ TEST (BxLookAndFeel, OnColourPropertySetsTheAccent)
         bool opaqueBlueFace;
     };
 
-    for (const auto& c : { Case { "FF2F6DB5", true }, Case { "#ff2f6db5", true }, Case { "2F6DB5", false } })
+    for (const auto& c : {Case{"FF2F6DB5", true}, Case{"#ff2f6db5", true}, Case{"2F6DB5", false}})
     {
         BxLookAndFeel lnf;
         juce::TextButton button;
@@ -106,10 +107,8 @@ TEST (BxLookAndFeel, TooltipOpensAwayFromTheNearestCorner)
         bool opensLeft, opensUp;
     };
 
-    const Case cases[] = { { { 100, 100 }, false, false },
-                           { { 700, 100 }, true, false },
-                           { { 100, 500 }, false, true },
-                           { { 700, 500 }, true, true } };
+    const Case cases[] = {
+        {{100, 100}, false, false}, {{700, 100}, true, false}, {{100, 500}, false, true}, {{700, 500}, true, true}};
 
     for (const auto& c : cases)
     {
@@ -124,7 +123,7 @@ TEST (BxLookAndFeel, TooltipOpensAwayFromTheNearestCorner)
             << where;
     }
 
-    EXPECT_TRUE (parent.contains (lnf.getTooltipBounds (tip, { 795, 595 }, parent)));
+    EXPECT_TRUE (parent.contains (lnf.getTooltipBounds (tip, {795, 595}, parent)));
 }
 
 TEST (BxLookAndFeel, CornerResizerShowsOnlyWhileInUse)
@@ -132,14 +131,14 @@ TEST (BxLookAndFeel, CornerResizerShowsOnlyWhileInUse)
     BxLookAndFeel lnf;
     const auto blank = kittest::render (20, 20, [] (juce::Graphics&) {});
 
-    for (const auto& [mouseOver, dragging] : { std::pair { false, false }, { true, false }, { false, true } })
+    for (const auto& [mouseOver, dragging] : {std::pair{false, false}, {true, false}, {false, true}})
     {
-        const auto drawn = kittest::render (20, 20, [&] (juce::Graphics& g)
-                                            { lnf.drawCornerResizer (g, 20, 20, mouseOver, dragging); });
+        const auto drawn = kittest::render (
+            20, 20, [&] (juce::Graphics& g) { lnf.drawCornerResizer (g, 20, 20, mouseOver, dragging); });
         const auto dots = kittest::differenceBounds (blank, drawn);
 
         if (mouseOver || dragging)
-            EXPECT_TRUE (! dots.isEmpty() && juce::Rectangle<int> (8, 8, 12, 12).contains (dots));
+            EXPECT_TRUE (!dots.isEmpty() && juce::Rectangle<int> (8, 8, 12, 12).contains (dots));
         else
             EXPECT_TRUE (dots.isEmpty());
     }

@@ -18,14 +18,14 @@ juce::Image render (int width, int height, Draw&& draw, juce::Colour background 
 
 inline float luma (juce::Colour c)
 {
-    return 0.299f * (float) c.getRed() + 0.587f * (float) c.getGreen() + 0.114f * (float) c.getBlue();
+    return 0.299f * (float)c.getRed() + 0.587f * (float)c.getGreen() + 0.114f * (float)c.getBlue();
 }
 
 // Channel-by-channel closeness, for colours read back from premultiplied pixels.
 inline bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 // The smallest rectangle holding every pixel that differs between two images of one size.
@@ -42,7 +42,7 @@ inline juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::
             bool differs = false;
 
             for (int shift = 0; shift < 32; shift += 8)
-                differs = differs || std::abs ((int) ((p >> shift) & 0xff) - (int) ((q >> shift) & 0xff)) > tolerance;
+                differs = differs || std::abs ((int)((p >> shift) & 0xff) - (int)((q >> shift) & 0xff)) > tolerance;
 
             if (differs)
             {
@@ -68,9 +68,10 @@ inline juce::Image crop (const juce::Image& image, juce::Rectangle<int> area)
 inline juce::File outputFolder()
 {
     const auto configured = juce::SystemStats::getEnvironmentVariable ("VELTO_TEST_OUTPUT", {});
-    const auto base = configured.isNotEmpty() ? juce::File (configured)
-                                              : juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                                    .getChildFile ("velto-test-output");
+    const auto base =
+        configured.isNotEmpty()
+            ? juce::File (configured)
+            : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velto-test-output");
     auto folder = base.getChildFile ("kit");
     folder.createDirectory();
     return folder;

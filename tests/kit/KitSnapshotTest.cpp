@@ -1,9 +1,9 @@
 #include "KitFinishes.h"
 #include "KitRender.h"
 
+#include <gtest/gtest.h>
 #include <kit/BxLookAndFeel.h>
 #include <kit/RackPanel.h>
-#include <gtest/gtest.h>
 
 // Pictures of the kit for people to judge; written to the test output folder.
 namespace
@@ -15,16 +15,16 @@ juce::Image snapshot (juce::Component& component, float scale)
 
 void addVeltoSections (RackPanel& panel)
 {
-    panel.sections.add ({ { 44, 72, 320, 190 }, "Transport", true });
-    panel.sections.add ({ { 386, 72, 320, 190 }, "Tape", true });
-    panel.sections.add ({ { 44, 282, 662, 164 }, "Output", false });
+    panel.sections.add ({{44, 72, 320, 190}, "Transport", true});
+    panel.sections.add ({{386, 72, 320, 190}, "Tape", true});
+    panel.sections.add ({{44, 282, 662, 164}, "Output", false});
 }
 
 void addModuleSections (RackPanel& panel)
 {
-    panel.sections.add ({ { 40, 74, 210, 370 }, "Delay", true });
-    panel.sections.add ({ { 270, 74, 210, 370 }, "Feedback", true });
-    panel.sections.add ({ { 500, 74, 210, 370 }, "Mix", true });
+    panel.sections.add ({{40, 74, 210, 370}, "Delay", true});
+    panel.sections.add ({{270, 74, 210, 370}, "Feedback", true});
+    panel.sections.add ({{500, 74, 210, 370}, "Mix", true});
 }
 
 class WidgetSampler : public juce::Component
@@ -42,7 +42,7 @@ public:
         disabledOff.setEnabled (false);
         toggle.setToggleState (true, juce::dontSendNotification);
 
-        combo.addItemList ({ "Ferric", "Chrome", "Metal" }, 1);
+        combo.addItemList ({"Ferric", "Chrome", "Metal"}, 1);
         combo.setSelectedId (2, juce::dontSendNotification);
 
         // Written as UTF-8 bytes that were read as Latin-1; drawn repaired.
@@ -58,8 +58,8 @@ public:
         linear.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         editor.setText ("1.0.0");
 
-        for (auto* child : std::initializer_list<juce::Component*> { &off, &on, &blue, &disabledOn, &disabledOff, &toggle,
-                                                                     &combo, &label, &rotary, &linear, &editor })
+        for (auto* child : std::initializer_list<juce::Component*>{&off, &on, &blue, &disabledOn, &disabledOff, &toggle,
+                                                                   &combo, &label, &rotary, &linear, &editor})
             addAndMakeVisible (child);
 
         setSize (560, 300);
@@ -71,7 +71,7 @@ public:
     {
         auto row = juce::Rectangle<int> (20, 20, 520, 26);
 
-        for (auto* button : { &off, &on, &blue, &disabledOn, &disabledOff })
+        for (auto* button : {&off, &on, &blue, &disabledOn, &disabledOff})
             button->setBounds (row.removeFromLeft (96).withTrimmedRight (8));
 
         combo.setBounds (20, 62, 160, 26);
@@ -88,33 +88,40 @@ public:
 
         {
             juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin ({ 360, 62 });
+            g.setOrigin ({360, 62});
             lnf.drawPopupMenuBackground (g, 180, 120);
-            lnf.drawPopupMenuSectionHeader (g, { 0, 4, 180, 22 }, "TAPE");
-            lnf.drawPopupMenuItem (g, { 0, 28, 180, 26 }, false, true, false, true, false, "Ferric", "F", nullptr, nullptr);
-            lnf.drawPopupMenuItem (g, { 0, 54, 180, 26 }, false, true, true, false, false, "Chrome", "C", nullptr, nullptr);
-            lnf.drawPopupMenuItem (g, { 0, 80, 180, 26 }, false, false, false, false, false, "Metal", "M", nullptr, nullptr);
+            lnf.drawPopupMenuSectionHeader (g, {0, 4, 180, 22}, "TAPE");
+            const auto item = [&] (int y, bool active, bool highlighted, bool ticked, const char* text, const char* key)
+            {
+                lnf.drawPopupMenuItem (g, {0, y, 180, 26}, false, active, highlighted, ticked, false, text, key,
+                                       nullptr, nullptr);
+            };
+
+            item (28, true, false, true, "Ferric", "F");
+            item (54, true, true, false, "Chrome", "C");
+            item (80, false, false, false, "Metal", "M");
         }
 
         {
             juce::Graphics::ScopedSaveState state (g);
             const juce::String tip ("Wow: slow pitch drift of a tired transport");
-            const auto bounds = lnf.getTooltipBounds (tip, { 200, 230 }, getLocalBounds());
+            const auto bounds = lnf.getTooltipBounds (tip, {200, 230}, getLocalBounds());
             g.setOrigin (bounds.getPosition());
             lnf.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
         }
 
         {
             juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin ({ getWidth() - 20, getHeight() - 20 });
+            g.setOrigin ({getWidth() - 20, getHeight() - 20});
             lnf.drawCornerResizer (g, 20, 20, true, false);
         }
     }
 
 private:
     BxLookAndFeel& lnf;
-    juce::TextButton off { "BYPASS" }, on { "FERRIC" }, blue { "CHROME" }, disabledOn { "METAL" }, disabledOff { "AUTO" };
-    juce::ToggleButton toggle { "Oversample" };
+    juce::TextButton off{"BYPASS"}, on{"FERRIC"}, blue{"CHROME"};
+    juce::TextButton disabledOn{"METAL"}, disabledOff{"AUTO"};
+    juce::ToggleButton toggle{"Oversample"};
     juce::ComboBox combo;
     juce::Label label;
     juce::Slider rotary, linear;
@@ -134,12 +141,12 @@ TEST (KitSnapshots, RackPanelsAndWidgets)
     BxLookAndFeel lnf;
     WidgetSampler widgets (lnf);
 
-    for (const auto scale : { 1.0f, 2.0f })
+    for (const auto scale : {1.0f, 2.0f})
     {
-        const auto suffix = scale > 1.0f ? "@2x" : "";
-        EXPECT_TRUE (kittest::savePng (snapshot (velto, scale), juce::String ("rack-velto") + suffix).existsAsFile());
-        EXPECT_TRUE (kittest::savePng (snapshot (wood, scale), juce::String ("rack-wood-light") + suffix).existsAsFile());
-        EXPECT_TRUE (kittest::savePng (snapshot (widgets, scale), juce::String ("widgets") + suffix).existsAsFile());
+        const juce::String suffix (scale > 1.0f ? "@2x" : "");
+        EXPECT_TRUE (kittest::savePng (snapshot (velto, scale), "rack-velto" + suffix).existsAsFile());
+        EXPECT_TRUE (kittest::savePng (snapshot (wood, scale), "rack-wood-light" + suffix).existsAsFile());
+        EXPECT_TRUE (kittest::savePng (snapshot (widgets, scale), "widgets" + suffix).existsAsFile());
     }
 }
 } // namespace

@@ -1,7 +1,7 @@
 #include "KitRender.h"
 
-#include <kit/Paint.h>
 #include <gtest/gtest.h>
+#include <kit/Paint.h>
 
 namespace
 {
@@ -15,7 +15,7 @@ juce::Image zoomedScrew (float radius)
         [radius] (juce::Graphics& g)
         {
             g.addTransform (juce::AffineTransform::scale (kZoom));
-            Paint::phillips (g, { 1.5f, 1.5f }, radius, 0.0f);
+            Paint::phillips (g, {1.5f, 1.5f}, radius, 0.0f);
         },
         juce::Colours::white);
 }
@@ -30,8 +30,10 @@ int darkRunThrough (const juce::Image& image, juce::Point<int> middle, juce::Poi
 {
     int run = isDark (image, middle) ? 1 : 0;
 
-    for (const auto direction : { step, -step })
-        for (auto p = middle + direction; run > 0 && image.getBounds().contains (p) && isDark (image, p); p += direction)
+    const auto inside = [&] (juce::Point<int> p) { return image.getBounds().contains (p) && isDark (image, p); };
+
+    for (const auto direction : {step, -step})
+        for (auto p = middle + direction; run > 0 && inside (p); p += direction)
             ++run;
 
     return run;
@@ -44,11 +46,11 @@ TEST (PaintPhillips, TinyScrewsKeepAVisibleRimAndSlots)
 
     // Straight up from the centre, beyond the end of the slot: only the rim is dark. It is 0.6
     // wide, not 0.12 of the radius.
-    EXPECT_NEAR (darkRunThrough (screw, { centre, centre - juce::roundToInt (kZoom) }, { 0, 1 }), 0.6f * kZoom, 2.0f);
+    EXPECT_NEAR (darkRunThrough (screw, {centre, centre - juce::roundToInt (kZoom)}, {0, 1}), 0.6f * kZoom, 2.0f);
 
     // Across the upper arm of the cross, clear of the other arm and of the highlights: 0.8 wide,
     // not 0.22 of the radius.
-    EXPECT_NEAR (darkRunThrough (screw, { centre, centre - juce::roundToInt (0.5f * kZoom) }, { 1, 0 }), 0.8f * kZoom,
+    EXPECT_NEAR (darkRunThrough (screw, {centre, centre - juce::roundToInt (0.5f * kZoom)}, {1, 0}), 0.8f * kZoom,
                  2.0f);
 }
 
@@ -62,8 +64,10 @@ Bx::Finish earFinish()
 
 juce::Image ear (bool leftSide, const juce::String& label = {})
 {
-    return kittest::render (30, 300, [leftSide, label] (juce::Graphics& g)
-                            { Paint::rackEar (g, { 0.0f, 0.0f, 30.0f, 300.0f }, earFinish(), leftSide, label, true); });
+    return kittest::render (30, 300,
+                            [leftSide, label] (juce::Graphics& g) {
+                                Paint::rackEar (g, {0.0f, 0.0f, 30.0f, 300.0f}, earFinish(), leftSide, label, true);
+                            });
 }
 
 // Mean brightness of a column over the plain stretch of metal between the slots.
@@ -107,7 +111,7 @@ TEST (PaintRackEar, LeftAndRightEarsAreShadedAsMirrorImages)
 
 TEST (PaintRackEar, LabelRunsAlongTheEarBetweenTheSlots)
 {
-    for (const auto leftSide : { true, false })
+    for (const auto leftSide : {true, false})
     {
         const auto labelled = ear (leftSide, "BRINDLEWORKS");
         const auto ink = kittest::differenceBounds (ear (leftSide), labelled, 8);
@@ -121,8 +125,10 @@ TEST (PaintRackEar, LabelRunsAlongTheEarBetweenTheSlots)
     // A label that does not fit between the slots is left out rather than drawn over them.
     const auto shortEar = [] (const juce::String& label)
     {
-        return kittest::render (30, 70, [label] (juce::Graphics& g)
-                                { Paint::rackEar (g, { 0.0f, 0.0f, 30.0f, 70.0f }, earFinish(), true, label, true); });
+        return kittest::render (30, 70,
+                                [label] (juce::Graphics& g) {
+                                    Paint::rackEar (g, {0.0f, 0.0f, 30.0f, 70.0f}, earFinish(), true, label, true);
+                                });
     };
     EXPECT_TRUE (kittest::identical (shortEar ("BRINDLEWORKS"), shortEar ({})));
 }
@@ -131,8 +137,10 @@ TEST (PaintWoodCheek, OnlyTheLeftCheekRoundsItsOuterCorners)
 {
     const auto cheek = [] (bool leftSide)
     {
-        return kittest::render (22, 200, [leftSide] (juce::Graphics& g)
-                                { Paint::woodCheek (g, { 0.0f, 0.0f, 22.0f, 200.0f }, leftSide); });
+        return kittest::render (22, 200,
+                                [leftSide] (juce::Graphics& g) {
+                                    Paint::woodCheek (g, {0.0f, 0.0f, 22.0f, 200.0f}, leftSide);
+                                });
     };
 
     const auto left = cheek (true);
@@ -142,7 +150,7 @@ TEST (PaintWoodCheek, OnlyTheLeftCheekRoundsItsOuterCorners)
     EXPECT_LT (left.getPixelAt (0, 199).getAlpha(), 128);
     EXPECT_GT (left.getPixelAt (21, 0).getAlpha(), 250);
 
-    for (const auto corner : { juce::Point<int> (0, 0), { 21, 0 }, { 0, 199 }, { 21, 199 } })
+    for (const auto corner : {juce::Point<int> (0, 0), {21, 0}, {0, 199}, {21, 199}})
         EXPECT_GT (right.getPixelAt (corner.x, corner.y).getAlpha(), 250);
 
     // The light falls on the outer edge of each cheek.

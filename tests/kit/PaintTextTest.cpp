@@ -1,7 +1,7 @@
 #include "KitRender.h"
 
-#include <kit/Paint.h>
 #include <gtest/gtest.h>
+#include <kit/Paint.h>
 
 namespace
 {
@@ -25,17 +25,17 @@ struct RepairCase
 TEST (PaintUtf8, RepairsLatin1MisreadsAndLeavesEverythingElseAlone)
 {
     const RepairCase cases[] = {
-        { "e acute read as two Latin-1 characters", fromCodePoints ({ 0xc3, 0xa9 }), fromCodePoints ({ 0xe9 }) },
-        { "middle dot inside a word", fromCodePoints ({ 'A', 0xc2, 0xb7, 'B' }), fromCodePoints ({ 'A', 0xb7, 'B' }) },
-        { "lone e acute is not UTF-8", fromCodePoints ({ 0xe9 }), fromCodePoints ({ 0xe9 }) },
-        { "plain ASCII", "VELTO 1.0", "VELTO 1.0" },
-        { "empty", {}, {} },
-        { "character above U+00FF", fromCodePoints ({ 0xc3, 0xa9, 0x20ac }), fromCodePoints ({ 0xc3, 0xa9, 0x20ac }) },
-        { "lead byte followed by a letter, as in S\xc3\x83O", fromCodePoints ({ 'S', 0xc3, 'O' }),
-          fromCodePoints ({ 'S', 0xc3, 'O' }) },
-        { "sequence cut short at the end", fromCodePoints ({ 'x', 0xe2, 0x82 }), fromCodePoints ({ 'x', 0xe2, 0x82 }) },
-        { "overlong form", fromCodePoints ({ 0xc0, 0xaf }), fromCodePoints ({ 0xc0, 0xaf }) },
-        { "three-byte euro sign", fromCodePoints ({ 0xe2, 0x82, 0xac }), fromCodePoints ({ 0x20ac }) },
+        {"e acute read as two Latin-1 characters", fromCodePoints ({0xc3, 0xa9}), fromCodePoints ({0xe9})},
+        {"middle dot inside a word", fromCodePoints ({'A', 0xc2, 0xb7, 'B'}), fromCodePoints ({'A', 0xb7, 'B'})},
+        {"lone e acute is not UTF-8", fromCodePoints ({0xe9}), fromCodePoints ({0xe9})},
+        {"plain ASCII", "VELTO 1.0", "VELTO 1.0"},
+        {"empty", {}, {}},
+        {"character above U+00FF", fromCodePoints ({0xc3, 0xa9, 0x20ac}), fromCodePoints ({0xc3, 0xa9, 0x20ac})},
+        {"lead byte followed by a letter, as in S\xc3\x83O", fromCodePoints ({'S', 0xc3, 'O'}),
+         fromCodePoints ({'S', 0xc3, 'O'})},
+        {"sequence cut short at the end", fromCodePoints ({'x', 0xe2, 0x82}), fromCodePoints ({'x', 0xe2, 0x82})},
+        {"overlong form", fromCodePoints ({0xc0, 0xaf}), fromCodePoints ({0xc0, 0xaf})},
+        {"three-byte euro sign", fromCodePoints ({0xe2, 0x82, 0xac}), fromCodePoints ({0x20ac})},
     };
 
     for (const auto& c : cases)
@@ -50,8 +50,8 @@ float inkCentreRow (const juce::Image& image)
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
-            const auto alpha = (float) image.getPixelAt (x, y).getAlpha();
-            rows += alpha * (float) y;
+            const auto alpha = (float)image.getPixelAt (x, y).getAlpha();
+            rows += alpha * (float)y;
             weight += alpha;
         }
 
@@ -74,27 +74,32 @@ TEST (PaintEngrave, EmbossSitsJustBelowTheFace)
 
     const auto zoomed = [&] (auto&& draw)
     {
-        return kittest::render (1200, 500, [&] (juce::Graphics& g)
-        {
-            g.addTransform (juce::AffineTransform::scale (zoom));
-            draw (g);
-        });
+        return kittest::render (1200, 500,
+                                [&] (juce::Graphics& g)
+                                {
+                                    g.addTransform (juce::AffineTransform::scale (zoom));
+                                    draw (g);
+                                });
     };
 
-    for (const auto& c : { Case { true, juce::Colour (0x8cffffff), 0.8f }, Case { false, juce::Colour (0xa6000000), 0.9f } })
+    const Case cases[] = {{true, juce::Colour (0x8cffffff), 0.8f}, {false, juce::Colour (0xa6000000), 0.9f}};
+
+    for (const auto& c : cases)
     {
         // A transparent face leaves the emboss on its own.
-        const auto emboss = zoomed ([&] (juce::Graphics& g)
-        {
-            Paint::engrave (g, "VELTO", area, juce::Colours::transparentBlack, font, juce::Justification::centredLeft,
-                            c.onLight, 0.1f);
-        });
-        const auto face = zoomed ([&] (juce::Graphics& g)
-        {
-            g.setFont (font.withExtraKerningFactor (0.1f));
-            g.setColour (juce::Colours::black);
-            g.drawText ("VELTO", area, juce::Justification::centredLeft, false);
-        });
+        const auto emboss = zoomed (
+            [&] (juce::Graphics& g)
+            {
+                Paint::engrave (g, "VELTO", area, juce::Colours::transparentBlack, font,
+                                juce::Justification::centredLeft, c.onLight, 0.1f);
+            });
+        const auto face = zoomed (
+            [&] (juce::Graphics& g)
+            {
+                g.setFont (font.withExtraKerningFactor (0.1f));
+                g.setColour (juce::Colours::black);
+                g.drawText ("VELTO", area, juce::Justification::centredLeft, false);
+            });
 
         EXPECT_NEAR ((inkCentreRow (emboss) - inkCentreRow (face)) / zoom, c.drop, 0.1f) << "onLight " << c.onLight;
 

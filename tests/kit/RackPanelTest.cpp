@@ -1,9 +1,9 @@
 #include "KitFinishes.h"
 #include "KitRender.h"
 
+#include <gtest/gtest.h>
 #include <kit/Paint.h>
 #include <kit/RackPanel.h>
-#include <gtest/gtest.h>
 
 namespace
 {
@@ -12,8 +12,8 @@ constexpr int kHeight = 480;
 
 juce::Image paintPanel (RackPanel& panel, float scale = 1.0f)
 {
-    return kittest::render (juce::roundToInt (scale * (float) panel.getWidth()),
-                            juce::roundToInt (scale * (float) panel.getHeight()),
+    return kittest::render (juce::roundToInt (scale * (float)panel.getWidth()),
+                            juce::roundToInt (scale * (float)panel.getHeight()),
                             [&] (juce::Graphics& g)
                             {
                                 g.addTransform (juce::AffineTransform::scale (scale));
@@ -37,10 +37,14 @@ TEST (RackPanel, LetterSpacedTitlesAreClosedUp)
     };
 
     const Case cases[] = {
-        { "C A S S E T T E", "CASSETTE" },      { "V E L TO", "VELTO" },
-        { "A B C", "A B C" },                   { "CASSETTE EMULATOR", "CASSETTE EMULATOR" },
-        { "V  E  L  T  O", "VELTO" },           { "AB CD E F", "AB CD E F" },
-        { "Velto", "Velto" },                   { "", "" },
+        {"C A S S E T T E", "CASSETTE"},
+        {"V E L TO", "VELTO"},
+        {"A B C", "A B C"},
+        {"CASSETTE EMULATOR", "CASSETTE EMULATOR"},
+        {"V  E  L  T  O", "VELTO"},
+        {"AB CD E F", "AB CD E F"},
+        {"Velto", "Velto"},
+        {"", ""},
     };
 
     for (const auto& c : cases)
@@ -58,15 +62,18 @@ TEST (RackPanel, EarsCarryTheBrandAndTheVersionLine)
 
     const auto earOnly = [&] (float x, bool leftSide, const juce::String& label)
     {
-        return kittest::render (kWidth, kHeight, [&] (juce::Graphics& g)
-        {
-            g.fillAll (juce::Colour (0xff0a0a0b));
-            Paint::rackEar (g, { x, 0.0f, 30.0f, (float) kHeight }, finish, leftSide, label, leftSide);
-        });
+        return kittest::render (
+            kWidth, kHeight,
+            [&] (juce::Graphics& g)
+            {
+                g.fillAll (juce::Colour (0xff0a0a0b));
+                Paint::rackEar (g, {x, 0.0f, 30.0f, (float)kHeight}, finish, leftSide, label, leftSide);
+            });
     };
 
     const juce::Rectangle<int> left (0, 0, 30, kHeight), right (kWidth - 30, 0, 30, kHeight);
-    EXPECT_TRUE (kittest::identical (kittest::crop (face, left), kittest::crop (earOnly (0.0f, true, "BRINDLEWORKS"), left)));
+    EXPECT_TRUE (
+        kittest::identical (kittest::crop (face, left), kittest::crop (earOnly (0.0f, true, "BRINDLEWORKS"), left)));
     EXPECT_TRUE (kittest::identical (kittest::crop (face, right),
                                      kittest::crop (earOnly (kWidth - 30.0f, false, "VELTO   v1.0.0"), right)));
 }
@@ -76,11 +83,11 @@ TEST (RackPanel, TitleStripFollowsTheSideWidth)
     struct Case
     {
         bool woodCheeks;
-        int titleX;      // where the title box starts
-        int titleLimit;  // right end of the widest title box
+        int titleX;     // where the title box starts
+        int titleLimit; // right end of the widest title box
     };
 
-    for (const auto& c : { Case { false, 44, 44 + 598 }, Case { true, 36, 36 + 614 } })
+    for (const auto& c : {Case{false, 44, 44 + 598}, Case{true, 36, 36 + 614}})
     {
         auto finish = kittest::flatFinish (juce::Colour (0xff1d1614));
         finish.woodCheeks = c.woodCheeks;
@@ -89,7 +96,10 @@ TEST (RackPanel, TitleStripFollowsTheSideWidth)
         const juce::Rectangle<int> plate (0, 0, kWidth - c.titleX + 14, kHeight);
         const auto untitled = paintPanel ({}, finish);
         const auto titleInk = [&] (const juce::String& title)
-        { return kittest::differenceBounds (kittest::crop (untitled, plate), kittest::crop (paintPanel (title, finish), plate)); };
+        {
+            const auto titled = paintPanel (title, finish);
+            return kittest::differenceBounds (kittest::crop (untitled, plate), kittest::crop (titled, plate));
+        };
 
         const auto title = titleInk ("Velto");
         EXPECT_GE (title.getX(), c.titleX) << "cheeks " << c.woodCheeks;
@@ -122,8 +132,8 @@ TEST (RackPanel, LightAndDarkPlatesGetOppositeTreatment)
     };
 
     // Mid-grey counts as light (brightness 0.63) and leaves room to measure both ways.
-    for (const auto& c : { Case { juce::Colour (0xffa0a0a0), true, 0x80 / 255.0f, 0x2e / 255.0f },
-                           Case { juce::Colour (0xff1d1614), false, 0x99 / 255.0f, 0x0d / 255.0f } })
+    for (const auto& c : {Case{juce::Colour (0xffa0a0a0), true, 0x80 / 255.0f, 0x2e / 255.0f},
+                          Case{juce::Colour (0xff1d1614), false, 0x99 / 255.0f, 0x0d / 255.0f}})
     {
         auto finish = kittest::flatFinish (c.plate);
         finish.title = juce::Colours::transparentBlack; // leaves only the title's shadow
@@ -137,10 +147,11 @@ TEST (RackPanel, LightAndDarkPlatesGetOppositeTreatment)
         for (int y = 0; y < 60; ++y)
             for (int x = 30; x < 300; ++x)
             {
-                const auto before = (float) untitled.getPixelAt (x, y).getGreen();
-                const auto after = (float) titled.getPixelAt (x, y).getGreen();
+                const auto before = (float)untitled.getPixelAt (x, y).getGreen();
+                const auto after = (float)titled.getPixelAt (x, y).getGreen();
                 anyWrongWay = anyWrongWay || (c.light ? after < before - 1.0f : after > before + 1.0f);
-                strongest = juce::jmax (strongest, c.light ? (after - before) / (255.0f - before) : (before - after) / before);
+                const auto change = c.light ? (after - before) / (255.0f - before) : (before - after) / before;
+                strongest = juce::jmax (strongest, change);
             }
 
         EXPECT_FALSE (anyWrongWay) << "light " << c.light;
@@ -148,9 +159,9 @@ TEST (RackPanel, LightAndDarkPlatesGetOppositeTreatment)
 
         // Sheen at the top of the plate, clear of the highlight line and the title; it fades out
         // linearly over the top 40 % of the plate.
-        const auto plateGreen = (float) c.plate.getGreen();
+        const auto plateGreen = (float)c.plate.getGreen();
         const auto sheenAtRow3 = c.sheenAlpha * (1.0f - 3.5f / (0.4f * kHeight));
-        EXPECT_NEAR ((float) untitled.getPixelAt (700, 3).getGreen(), plateGreen + (255.0f - plateGreen) * sheenAtRow3,
+        EXPECT_NEAR ((float)untitled.getPixelAt (700, 3).getGreen(), plateGreen + (255.0f - plateGreen) * sheenAtRow3,
                      2.5f)
             << "light " << c.light;
     }
@@ -197,9 +208,9 @@ TEST (RackPanel, SectionLabelsUseTheFinishesLabelColours)
     };
 
     const Case cases[] = {
-        { "well without its own colour uses textDim", false, juce::Colour (0x00ffffff), juce::Colour (0xffff0000) },
-        { "well with its own colour", false, juce::Colour (0xff00ff00), juce::Colour (0xff00ff00) },
-        { "raised module", true, juce::Colour (0xff00ff00), juce::Colour (0xff0000ff) },
+        {"well without its own colour uses textDim", false, juce::Colour (0x00ffffff), juce::Colour (0xffff0000)},
+        {"well with its own colour", false, juce::Colour (0xff00ff00), juce::Colour (0xff00ff00)},
+        {"raised module", true, juce::Colour (0xff00ff00), juce::Colour (0xff0000ff)},
     };
 
     for (const auto& c : cases)
@@ -212,7 +223,7 @@ TEST (RackPanel, SectionLabelsUseTheFinishesLabelColours)
 
         RackPanel panel ("Velto", {}, finish);
         panel.setSize (kWidth, kHeight);
-        panel.sections.add ({ { 100, 100, 200, 80 }, "Tape", false });
+        panel.sections.add ({{100, 100, 200, 80}, "Tape", false});
         const auto face = paintPanel (panel);
 
         // Label pixels where the expected primary clearly outweighs the other two channels.
@@ -222,7 +233,7 @@ TEST (RackPanel, SectionLabelsUseTheFinishesLabelColours)
             for (int x = 108; x < 160; ++x)
             {
                 const auto p = face.getPixelAt (x, y);
-                const int channels[] = { p.getRed(), p.getGreen(), p.getBlue() };
+                const int channels[] = {p.getRed(), p.getGreen(), p.getBlue()};
                 const auto primary = c.expected.getRed() == 255 ? 0 : c.expected.getGreen() == 255 ? 1 : 2;
                 const auto others = juce::jmax (channels[(primary + 1) % 3], channels[(primary + 2) % 3]);
                 matching += channels[primary] - others > 80 ? 1 : 0;
