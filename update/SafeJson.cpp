@@ -1,4 +1,4 @@
-#include "BoundedJson.h"
+#include "SafeJson.h"
 
 namespace brupdate
 {
@@ -44,7 +44,7 @@ bool nestsTooDeeply (const char* text, size_t size) noexcept
 }
 } // namespace
 
-juce::var parseBoundedJson (const void* data, size_t size)
+juce::var parseSafeJson (const void* data, size_t size)
 {
     const auto* text = static_cast<const char*> (data);
 

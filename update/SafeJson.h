@@ -9,5 +9,11 @@ namespace brupdate
 inline constexpr int kMaxJsonNesting = 64;
 
 // Parses UTF-8 JSON; invalid UTF-8, malformed JSON or excessive nesting give a void var.
-juce::var parseBoundedJson (const void* data, size_t size);
+juce::var parseSafeJson (const void* data, size_t size);
+
+// A JSON object proper: juce::var::isObject() is also true for arrays, which have no properties to set.
+inline bool isJsonObject (const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
 } // namespace brupdate

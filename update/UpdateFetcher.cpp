@@ -1,6 +1,6 @@
 #include "UpdateFetcher.h"
 
-#include "BoundedJson.h"
+#include "SafeJson.h"
 #include "UpdateFiles.h"
 #include "UpdateRules.h"
 #include "UpdateSite.h"
@@ -100,7 +100,7 @@ void Service::Fetcher::run()
 
     if (error.isEmpty())
     {
-        document = parseBoundedJson (body.getData(), body.getSize());
+        document = parseSafeJson (body.getData(), body.getSize());
 
         if (! isValidFeed (document))
         {
@@ -206,7 +206,7 @@ void Service::Fetcher::writeCache (const juce::var& document, bool succeeded, ju
     const auto file = cacheFile();
     auto cache = readJsonFile (file);
 
-    if (! cache.isObject())
+    if (! isJsonObject (cache))
         cache = juce::var (new juce::DynamicObject());
 
     auto* fields = cache.getDynamicObject();

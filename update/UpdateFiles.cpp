@@ -1,6 +1,6 @@
 #include "UpdateFiles.h"
 
-#include "BoundedJson.h"
+#include "SafeJson.h"
 
 namespace brupdate
 {
@@ -18,7 +18,7 @@ juce::File defaultUpdatesFolder()
 
 juce::var asObject (juce::var value)
 {
-    return value.isObject() ? value : juce::var (new juce::DynamicObject());
+    return isJsonObject (value) ? value : juce::var (new juce::DynamicObject());
 }
 } // namespace
 
@@ -67,7 +67,7 @@ juce::var readJsonFile (const juce::File& file)
     if ((juce::int64) content.getSize() > kMaxStateFileBytes)
         return {};
 
-    return parseBoundedJson (content.getData(), content.getSize());
+    return parseSafeJson (content.getData(), content.getSize());
 }
 
 void writeJsonFile (const juce::File& file, const juce::var& document)
@@ -91,7 +91,7 @@ void recordSkip (const juce::String& productId, const juce::String& version)
     auto state = asObject (readJsonFile (file));
     auto skipped = state["skipped"];
 
-    if (! skipped.isObject())
+    if (! isJsonObject (skipped))
     {
         skipped = juce::var (new juce::DynamicObject());
         state.getDynamicObject()->setProperty ("skipped", skipped);

@@ -74,8 +74,8 @@ void UpdatePill::mouseExit (const juce::MouseEvent&)
 
 void UpdatePill::mouseUp (const juce::MouseEvent& e)
 {
-    const auto at = e.getPosition();
-    const auto releasedInside = at.x >= 0 && at.x < getWidth() && at.y >= 0 && at.y < getHeight();
+    const auto at = e.position;
+    const auto releasedInside = at.x >= 0.0f && at.x < (float) getWidth() && at.y >= 0.0f && at.y < (float) getHeight();
 
     if (! releasedInside || ! isAnnounceable (release))
         return;

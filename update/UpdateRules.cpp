@@ -1,5 +1,6 @@
 #include "UpdateRules.h"
 
+#include "SafeJson.h"
 #include "UpdateSite.h"
 
 #include <limits>
@@ -107,9 +108,9 @@ juce::String absolute (const juce::String& link)
 
 bool isValidFeed (const juce::var& document)
 {
-    return document.isObject()
+    return isJsonObject (document)
            && static_cast<int> (document["schema"]) == 1
-           && document["products"].isObject();
+           && isJsonObject (document["products"]);
 }
 
 bool isAnnounceable (const Release& release)
@@ -128,7 +129,7 @@ Release releaseFromFeed (const juce::var& document, const juce::String& productI
     const auto product = document["products"][juce::Identifier (productId)];
     const auto platform = product[platformKey()];
 
-    if (! product.isObject() || ! platform.isObject())
+    if (! isJsonObject (product) || ! isJsonObject (platform))
         return {};
 
     Release release;

@@ -1,0 +1,280 @@
+#include "LoopbackServer.h"
+#include "UpdateTestSupport.h"
+
+#include <update/UpdateFetcher.h>
+
+#include <pthread.h>
+
+using namespace testfeed;
+
+namespace
+{
+constexpr size_t kLimit = 1048576;
+
+struct CountingListener : brupdate::Service::Listener
+{
+    void updateInfoChanged() override { ++calls; }
+    int calls = 0;
+};
+
+juce::String padded (const juce::var& feed, size_t size)
+{
+    auto text = toText (feed);
+    return text + juce::String::repeatedString (" ", (int) (size - (size_t) text.getNumBytesAsUTF8()));
+}
+
+class Fetching : public UpdateTest
+{
+protected:
+    void SetUp() override
+    {
+        UpdateTest::SetUp();
+        ASSERT_TRUE (server.isListening());
+    }
+
+    // Runs one fetch through the shared service and returns its last error.
+    juce::String fetchOnce (CountingListener& listener)
+    {
+        juce::SharedResourcePointer<brupdate::Service> service;
+        service->addListener (&listener);
+        service->checkIfDue();
+        EXPECT_TRUE (service->isChecking());
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! service->isChecking(); }, 20000));
+        service->removeListener (&listener);
+        announced = service->availableUpdate ("velto", "1.0.0").version;
+        return service->getLastError();
+    }
+
+    LoopbackServer server;
+    juce::String announced;
+};
+
+struct FetchCase
+{
+    const char* name;
+    std::function<juce::String (LoopbackServer&)> prepare; // routes replies, returns the feed address
+    const char* error;
+};
+
+std::vector<FetchCase> fetchCases()
+{
+    const auto serve = [] (int status, juce::String body)
+    {
+        return [status, body] (LoopbackServer& s)
+        {
+            s.route ("/feed", LoopbackServer::text (status, body));
+            return s.url ("/feed");
+        };
+    };
+
+    const auto feed12 = toText (offering ("1.2"));
+    const juce::String couldNotRead ("The update feed could not be read.");
+    const juce::String tooLarge ("The update feed is unexpectedly large.");
+
+    return {
+        { "success", serve (200, feed12), "" },
+        { "connection fails",
+          [] (LoopbackServer&) { return "http://127.0.0.1:" + juce::String (closedLoopbackPort()) + "/feed"; },
+          "Could not reach brindle-audio.com. Check your internet connection." },
+        { "not found", serve (404, "gone"), "The update server answered 404." },
+        { "server error", serve (500, feed12), "The update server answered 500." },
+        { "body of exactly 1 MiB", serve (200, padded (offering ("1.2"), kLimit)), "" },
+        { "body one byte over 1 MiB", serve (200, padded (offering ("1.2"), kLimit + 1)), "The update feed is unexpectedly large." },
+        { "not JSON", serve (200, "<html>hello</html>"), "The update feed could not be read." },
+        { "JSON of the wrong shape", serve (200, R"({ "schema": 2, "products": {} })"), "The update feed could not be read." },
+        { "empty body", serve (200, ""), "The update feed could not be read." },
+        { "one mebibyte of brackets", serve (200, juce::String::repeatedString ("[", (int) kLimit)), "The update feed could not be read." },
+        { "redirect to this server",
+          [feed12] (LoopbackServer& s)
+          {
+              s.route ("/feed", LoopbackServer::text (200, feed12));
+              s.route ("/old", LoopbackServer::redirect (301, s.url ("/feed")));
+              return s.url ("/old");
+          },
+          "" },
+        { "three relative redirects",
+          [feed12] (LoopbackServer& s)
+          {
+              s.route ("/feed", LoopbackServer::text (200, feed12));
+              s.route ("/a/1", LoopbackServer::redirect (302, "2"));
+              s.route ("/a/2", LoopbackServer::redirect (307, "/a/3"));
+              s.route ("/a/3", LoopbackServer::redirect (308, "../feed"));
+              return s.url ("/a/1");
+          },
+          "" },
+        { "four redirects",
+          [feed12] (LoopbackServer& s)
+          {
+              s.route ("/final", LoopbackServer::text (200, feed12));
+              s.route ("/r1", LoopbackServer::redirect (302, s.url ("/r2")));
+              s.route ("/r2", LoopbackServer::redirect (302, s.url ("/r3")));
+              s.route ("/r3", LoopbackServer::redirect (302, s.url ("/r4")));
+              s.route ("/r4", LoopbackServer::redirect (302, s.url ("/final")));
+              return s.url ("/r1");
+          },
+          "The update server answered 302." },
+        { "redirect to plain HTTP on another host",
+          [feed12] (LoopbackServer& s)
+          {
+              // 127.0.0.2 is this machine too, but not an address the rule allows for plain HTTP.
+              s.route ("/feed", LoopbackServer::text (200, feed12));
+              s.route ("/moved", LoopbackServer::redirect (302, s.url ("/feed").replace ("127.0.0.1", "127.0.0.2")));
+              return s.url ("/moved");
+          },
+          "The update server answered 302." },
+    };
+}
+
+TEST_F (Fetching, RecordsEachOutcomeAndKeepsThePreviousFeedOnFailure)
+{
+    for (const auto& c : fetchCases())
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = now() - 21 * kHourMs;
+        auto seeded = object ({ { "feed", offering ("1.1") }, { "fetchedAt", before }, { "attemptedAt", before },
+                                { "mirror", "kept" } });
+        writeText (cacheFile(), toText (seeded));
+        pointFeedAt (c.prepare (server));
+
+        const auto started = now();
+        CountingListener listener;
+        const auto error = fetchOnce (listener);
+        const auto succeeded = juce::String (c.error).isEmpty();
+
+        EXPECT_EQ (error, juce::String (c.error));
+        EXPECT_EQ (listener.calls, 1);
+        EXPECT_EQ (announced, succeeded ? "1.2" : "1.1");
+
+        const auto cache = readJson (cacheFile());
+        const auto attemptedAt = static_cast<juce::int64> (cache["attemptedAt"]);
+        EXPECT_GE (attemptedAt, started);
+        EXPECT_EQ (cache["mirror"], juce::var ("kept"));
+        EXPECT_EQ (static_cast<juce::int64> (cache["fetchedAt"]), succeeded ? attemptedAt : before);
+        EXPECT_EQ (cache["feed"]["products"]["velto"][juce::Identifier (platform())]["version"],
+                   juce::var (succeeded ? "1.2" : "1.1"));
+    }
+
+    EXPECT_EQ (server.requestsFor ("/r4"), 1);
+    EXPECT_EQ (server.requestsFor ("/final"), 0);
+}
+
+TEST_F (Fetching, ReplacesAnUnreadableCacheWithOnlyTheNewKeys)
+{
+    server.route ("/feed", LoopbackServer::text (200, toText (offering ("1.2"))));
+    pointFeedAt (server.url ("/feed"));
+
+    for (auto unreadable : { "this is not JSON", "[1, 2]" })
+    {
+        writeText (cacheFile(), unreadable);
+
+        CountingListener listener;
+        EXPECT_EQ (fetchOnce (listener), "") << unreadable;
+
+        const auto cache = readJson (cacheFile());
+        const auto* fields = cache.getDynamicObject();
+        ASSERT_NE (fields, nullptr) << unreadable;
+        EXPECT_EQ (fields->getProperties().size(), 3) << unreadable;
+
+        for (auto key : { "feed", "fetchedAt", "attemptedAt" })
+            EXPECT_TRUE (fields->hasProperty (key)) << unreadable << ": " << key;
+    }
+}
+
+TEST_F (Fetching, AsksForJsonWithoutCaches)
+{
+    server.route ("/feed", LoopbackServer::text (200, toText (offering ("1.2"))));
+    pointFeedAt (server.url ("/feed"));
+
+    CountingListener listener;
+    EXPECT_EQ (fetchOnce (listener), "");
+
+    const auto headers = server.lastRequestHeaders().joinIntoString ("\n");
+    EXPECT_TRUE (headers.containsIgnoreCase ("Accept: application/json")) << headers;
+    EXPECT_TRUE (headers.containsIgnoreCase ("Cache-Control: no-cache")) << headers;
+}
+
+TEST_F (Fetching, UsesTheFeedVariableOnlyWhenItIsAnAcceptableAddress)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "", "https://brindle-audio.com/updates.json" },
+        { "http://brindle-audio.com/updates.json", "https://brindle-audio.com/updates.json" },
+        { "ftp://127.0.0.1/feed", "https://brindle-audio.com/updates.json" },
+        { "  http://127.0.0.1:8123/feed  ", "http://127.0.0.1:8123/feed" },
+        { "http://localhost:8123/feed", "http://localhost:8123/feed" },
+        { "https://mirror.example.org/feed.json", "https://mirror.example.org/feed.json" },
+    };
+
+    for (const auto& [variable, expected] : cases)
+    {
+        pointFeedAt (variable);
+        EXPECT_EQ (brupdate::feedAddress(), juce::String (expected)) << variable;
+    }
+}
+
+TEST_F (Fetching, ResolvesRedirectLocations)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        { "https://a.example/x/feed.json", "https://b.example/y", "https://b.example/y" },
+        { "https://a.example/x/feed.json", "/y", "https://a.example/y" },
+        { "https://a.example/x/feed.json?q=1", "y.json", "https://a.example/x/y.json" },
+        { "https://a.example", "y.json", "https://a.example/y.json" },
+        { "https://a.example/x", "//c.example/z", "https://c.example/z" },
+        { "https://a.example/x", "", "" },
+    };
+
+    for (const auto& [from, location, expected] : cases)
+        EXPECT_EQ (brupdate::redirectTarget (from, location), juce::String (expected)) << from << " + " << location;
+}
+
+TEST_F (Fetching, ClosingTheLastHolderCancelsASlowDownloadAndWritesNothing)
+{
+    auto slow = LoopbackServer::text (200, toText (offering ("1.2")));
+    slow.delayInsideBodyMs = 60000;
+    server.route ("/slow", slow);
+    pointFeedAt (server.url ("/slow"));
+
+    CountingListener listener;
+    auto service = std::make_unique<juce::SharedResourcePointer<brupdate::Service>>();
+    (*service)->addListener (&listener);
+    (*service)->checkIfDue();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requestsFor ("/slow") == 1; }));
+    juce::Thread::sleep (300); // let the first half of the body arrive
+
+    const auto started = juce::Time::getMillisecondCounter();
+    service.reset();
+    const auto elapsed = juce::Time::getMillisecondCounter() - started;
+
+    EXPECT_LT (elapsed, 10000u);
+    pumpMessagesFor (200);
+    EXPECT_EQ (listener.calls, 0);
+    EXPECT_FALSE (cacheFile().exists());
+}
+// No thread can get a stack this size, not even one glibc has kept from an earlier thread.
+void makeNewThreadsImpossible()
+{
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    pthread_attr_setstacksize (&attributes, (size_t) 1 << 47);
+    pthread_setattr_default_np (&attributes);
+    pthread_attr_destroy (&attributes);
+}
+
+TEST_F (Fetching, AThreadThatCannotStartLeavesTheServiceIdleAndTheCacheAlone)
+{
+    GTEST_FLAG_SET (death_test_style, "fast");
+
+    EXPECT_EXIT (
+        {
+            CountingListener listener;
+            juce::SharedResourcePointer<brupdate::Service> service;
+            service->addListener (&listener);
+            makeNewThreadsImpossible();
+            service->checkIfDue();
+            const auto idle = ! service->isChecking();
+            const auto reported = service->getLastError() == "Could not start the update check.";
+            pumpMessagesFor (100);
+            std::_Exit ((idle ? 0 : 1) + (reported ? 0 : 2) + (listener.calls == 0 ? 0 : 4) + (cacheFile().exists() ? 8 : 0));
+        },
+        ::testing::ExitedWithCode (0), "");
+}
+} // namespace

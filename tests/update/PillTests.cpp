@@ -1,0 +1,183 @@
+#include "LoopbackServer.h"
+#include "UpdateTestSupport.h"
+
+#include <update/DetailsPanel.h>
+
+using namespace testfeed;
+
+namespace
+{
+// Stands in for the rack frame: the pill lives in its title strip, the panel covers all of it.
+struct FakeEditor : juce::Component
+{
+    FakeEditor()
+    {
+        setSize (750, 480);
+        addChildComponent (pill);
+        pill.setBounds (600, 14, 90, 20);
+    }
+
+    brupdate::DetailsPanel* openPanel() const
+    {
+        for (auto* child : getChildren())
+            if (auto* panel = dynamic_cast<brupdate::DetailsPanel*> (child))
+                return panel;
+
+        return nullptr;
+    }
+
+    brupdate::UpdatePill pill { "velto", "1.0.0", brupdate::Style {} };
+};
+
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> at)
+{
+    const auto time = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, time, at, time, 1, false };
+}
+
+class Pill : public UpdateTest
+{
+};
+
+TEST_F (Pill, StaysHiddenWithoutANewerRelease)
+{
+    for (auto offered : { "", "1.0.0", "0.9" })
+    {
+        cacheFile().deleteFile();
+
+        if (juce::String (offered).isNotEmpty())
+            writeCacheOffering (offered);
+
+        FakeEditor editor;
+        EXPECT_FALSE (editor.pill.isVisible()) << offered;
+        EXPECT_TRUE (editor.pill.getTooltip().isEmpty()) << offered;
+        editor.pill.showDetails();
+        EXPECT_EQ (editor.openPanel(), nullptr) << offered;
+    }
+}
+
+TEST_F (Pill, AnnouncesANewerReleaseWithATooltip)
+{
+    writeCacheOffering ("1.1");
+    FakeEditor editor;
+    EXPECT_TRUE (editor.pill.isVisible());
+    EXPECT_EQ (editor.pill.release.version, "1.1");
+    EXPECT_EQ (editor.pill.getTooltip(), "Velto 1.1 is available (you have 1.0.0). Click for details.");
+}
+
+TEST_F (Pill, OpensThePanelOnlyWhenReleasedInside)
+{
+    writeCacheOffering ("1.1");
+    FakeEditor editor;
+    auto& pill = editor.pill;
+
+    for (auto outside : { juce::Point<float> (-1.0f, 5.0f), { 90.0f, 5.0f }, { 10.0f, 20.0f }, { 10.0f, -0.5f } })
+    {
+        pill.mouseUp (mouseEventAt (pill, outside));
+        EXPECT_EQ (editor.openPanel(), nullptr) << outside.toString();
+    }
+
+    pill.mouseUp (mouseEventAt (pill, { 89.0f, 19.0f }));
+    auto* panel = editor.openPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getBounds(), editor.getLocalBounds());
+    EXPECT_TRUE (panel->isVisible());
+}
+
+TEST_F (Pill, ClickHookReplacesThePanel)
+{
+    writeCacheOffering ("1.1");
+    FakeEditor editor;
+    juce::String clicked;
+    editor.pill.onClick = [&] (const brupdate::Release& r) { clicked = r.version; };
+
+    editor.pill.mouseUp (mouseEventAt (editor.pill, { 5.0f, 5.0f }));
+    EXPECT_EQ (clicked, "1.1");
+    EXPECT_EQ (editor.openPanel(), nullptr);
+}
+
+TEST_F (Pill, PillWithoutParentOpensNothing)
+{
+    writeCacheOffering ("1.1");
+    brupdate::UpdatePill pill ("velto", "1.0.0", {});
+    pill.setSize (90, 20);
+    pill.showDetails();
+    EXPECT_EQ (pill.getNumChildComponents(), 0);
+}
+
+TEST_F (Pill, EditorsShareOneServiceAndOneFetch)
+{
+    LoopbackServer server;
+    ASSERT_TRUE (server.isListening());
+    server.route ("/feed", LoopbackServer::text (200, toText (offering ("1.1"))));
+    pointFeedAt (server.url ("/feed"));
+
+    FakeEditor first;
+    FakeEditor second;
+    int changes = 0;
+    first.pill.onVisibilityChange = [&] { ++changes; };
+    second.pill.onVisibilityChange = [&] { ++changes; };
+    EXPECT_FALSE (first.pill.isVisible());
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return first.pill.isVisible() && second.pill.isVisible(); }));
+    EXPECT_EQ (changes, 2);
+    EXPECT_EQ (server.requestsFor ("/feed"), 1);
+}
+
+TEST_F (Pill, SkippingHidesThisPillAndLaterOnesUntilANewerRelease)
+{
+    writeCacheOffering ("1.1");
+    FakeEditor editor;
+    editor.pill.showDetails();
+    auto* panel = editor.openPanel();
+    ASSERT_NE (panel, nullptr);
+
+    panel->skipButton.triggerClick();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.pill.isVisible(); }));
+    EXPECT_FALSE (panel->isVisible());
+    EXPECT_EQ (readJson (stateFile())["skipped"]["velto"], juce::var ("1.1"));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.openPanel() == nullptr; }));
+
+    EXPECT_FALSE (FakeEditor().pill.isVisible());
+
+    writeCache (offering ("1.2"), now() + 1000, now());
+    EXPECT_TRUE (FakeEditor().pill.isVisible());
+}
+
+TEST_F (Pill, ClosingTheEditorWithThePanelOpenLeavesNothingBehind)
+{
+    writeCacheOffering ("1.1");
+
+    {
+        FakeEditor editor;
+        editor.pill.showDetails();
+        ASSERT_NE (editor.openPanel(), nullptr);
+    }
+
+    {
+        // A deletion already posted arrives after the pill has gone.
+        FakeEditor editor;
+        editor.pill.showDetails();
+        editor.openPanel()->close();
+    }
+
+    pumpMessagesFor (100);
+}
+
+TEST_F (Pill, ReopeningReplacesTheOpenPanel)
+{
+    writeCacheOffering ("1.1");
+    FakeEditor editor;
+    editor.pill.showDetails();
+    editor.openPanel()->close();
+    editor.pill.showDetails(); // before the first panel's deletion has been delivered
+    auto* second = editor.openPanel();
+    ASSERT_NE (second, nullptr);
+
+    pumpMessagesFor (100);
+    EXPECT_EQ (editor.openPanel(), second);
+    EXPECT_TRUE (second->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "UpdateTestSupport.h"
+
+#include <update/UpdateFiles.h>
+
+using namespace testfeed;
+
+namespace
+{
+class StateFiles : public UpdateTest
+{
+};
+
+TEST_F (StateFiles, FolderComesFromTheVariableOnlyWhenItIsAnAbsoluteOrHomePath)
+{
+    // The default folder lies below the home folder, so point that at a scratch folder too.
+    const auto home = folder.getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    const auto savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    const auto nested = folder.getChildFile ("a/b/Updates");
+    const std::pair<juce::String, juce::File> cases[] = {
+        { "  " + nested.getFullPathName() + "  ", nested },
+        { "~/custom", home.getChildFile ("custom") },
+        { "relative/updates", home.getChildFile (".config/Brindle/Updates") },
+        { "", home.getChildFile (".config/Brindle/Updates") },
+    };
+
+    for (const auto& [variable, expected] : cases)
+    {
+        setenv ("BRINDLE_UPDATE_DIR", variable.toRawUTF8(), 1);
+        EXPECT_EQ (brupdate::updatesFolder(), expected) << variable;
+        EXPECT_TRUE (expected.isDirectory()) << variable;
+    }
+
+    setenv ("HOME", savedHome.toRawUTF8(), 1);
+}
+
+TEST_F (StateFiles, UnreadableStateReadsAsAnEmptyObject)
+{
+    const std::pair<const char*, juce::String> cases[] = {
+        { "absent", {} },
+        { "not JSON", "{ skipped: " },
+        { "not an object", "[1, 2]" },
+        { "too deep", juce::String::repeatedString ("[", 65) + juce::String::repeatedString ("]", 65) },
+        { "too large", "{ \"skipped\": {}, \"pad\": \"" + juce::String::repeatedString ("x", 2097152) + "\" }" },
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        stateFile().deleteFile();
+
+        if (text.isNotEmpty())
+            writeText (stateFile(), text);
+
+        const auto state = brupdate::readState();
+        ASSERT_NE (state.getDynamicObject(), nullptr) << name;
+        EXPECT_TRUE (state.getDynamicObject()->getProperties().isEmpty()) << name;
+    }
+
+    // A directory where the file should be is as good as no file.
+    stateFile().deleteFile();
+    ASSERT_TRUE (stateFile().createDirectory());
+    EXPECT_NE (brupdate::readState().getDynamicObject(), nullptr);
+}
+
+TEST_F (StateFiles, ReadsFilesUpToTwoMebibytes)
+{
+    const auto prefix = juce::String (R"({ "skipped": { "velto": "1.1" }, "pad": ")");
+    const auto suffix = juce::String ("\" }");
+    const auto exact = prefix + juce::String::repeatedString ("x", 2097152 - prefix.length() - suffix.length()) + suffix;
+    ASSERT_EQ (exact.getNumBytesAsUTF8(), (size_t) 2097152);
+
+    writeText (stateFile(), exact);
+    EXPECT_EQ (brupdate::readState()["skipped"]["velto"], juce::var ("1.1"));
+
+    writeText (stateFile(), exact + " ");
+    EXPECT_FALSE (brupdate::readState().hasProperty ("skipped"));
+}
+
+TEST_F (StateFiles, RecordingASkipKeepsEverythingElse)
+{
+    writeText (stateFile(), R"({ "enabled": true, "theme": "dark", "skipped": { "other": "2.0" } })");
+    brupdate::recordSkip ("velto", "1.1");
+
+    const auto state = readJson (stateFile());
+    EXPECT_EQ (state["theme"], juce::var ("dark"));
+    EXPECT_EQ (state["enabled"], juce::var (true));
+    EXPECT_EQ (state["skipped"]["other"], juce::var ("2.0"));
+    EXPECT_EQ (state["skipped"]["velto"], juce::var ("1.1"));
+    EXPECT_FALSE (stateFile().loadFileAsString().startsWith ("\xef\xbb\xbf"));
+
+    for (auto skipped : { R"("everything")", "[1, 2]", "5" })
+    {
+        writeText (stateFile(), R"({ "theme": "light", "skipped": )" + juce::String (skipped) + " }");
+        brupdate::recordSkip ("velto", "1.2");
+        const auto replaced = readJson (stateFile());
+        EXPECT_EQ (replaced["theme"], juce::var ("light")) << skipped;
+        ASSERT_NE (replaced["skipped"].getDynamicObject(), nullptr) << skipped;
+        EXPECT_EQ (replaced["skipped"].getDynamicObject()->getProperties().size(), 1) << skipped;
+        EXPECT_EQ (replaced["skipped"]["velto"], juce::var ("1.2")) << skipped;
+    }
+
+    writeText (stateFile(), "[1, 2]");
+    brupdate::recordSkip ("velto", "1.3");
+    EXPECT_EQ (readJson (stateFile())["skipped"]["velto"], juce::var ("1.3"));
+}
+
+TEST_F (StateFiles, DeeplyNestedCacheCountsAsAbsent)
+{
+    // Exactly the largest file that is read at all, nested far beyond what the parser survives.
+    writeText (cacheFile(), juce::String::repeatedString ("[", 2097152));
+
+    juce::SharedResourcePointer<brupdate::Service> service;
+    EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "");
+    service->checkIfDue();
+    EXPECT_TRUE (service->isChecking());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! service->isChecking(); }));
+}
+
+TEST_F (StateFiles, TwoProcessesRecordingSkipsAtOnceLoseNothing)
+{
+    constexpr int perProcess = 150;
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray { VELTO_SKIP_WRITER, "child", juce::String (perProcess) }));
+
+    // Start writing once the other process has begun, so that the two really overlap.
+    EXPECT_TRUE (pumpMessagesUntil ([] { return brupdate::readState()["skipped"].hasProperty ("child0"); }));
+
+    for (int i = 0; i < perProcess; ++i)
+        brupdate::recordSkip ("parent" + juce::String (i), "1." + juce::String (i));
+
+    ASSERT_TRUE (other.waitForProcessToFinish (30000));
+    EXPECT_EQ (other.getExitCode(), 0u);
+
+    const auto skipped = brupdate::readState()["skipped"];
+    ASSERT_NE (skipped.getDynamicObject(), nullptr);
+    EXPECT_EQ (skipped.getDynamicObject()->getProperties().size(), 2 * perProcess);
+
+    for (int i = 0; i < perProcess; ++i)
+        for (auto who : { "parent", "child" })
+            EXPECT_EQ (skipped[juce::Identifier (who + juce::String (i))], juce::var ("1." + juce::String (i)));
+}
+} // namespace

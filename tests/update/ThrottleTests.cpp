@@ -1,0 +1,116 @@
+#include "LoopbackServer.h"
+#include "UpdateTestSupport.h"
+
+using namespace testfeed;
+
+namespace
+{
+class Throttling : public UpdateTest
+{
+protected:
+    void SetUp() override
+    {
+        UpdateTest::SetUp();
+        ASSERT_TRUE (server.isListening());
+        server.route ("/feed", LoopbackServer::text (200, toText (offering ("1.2"))));
+        pointFeedAt (server.url ("/feed"));
+    }
+
+    // Returns whether a fetch was started, and lets it finish.
+    bool checkOnce()
+    {
+        juce::SharedResourcePointer<brupdate::Service> service;
+        service->checkIfDue();
+        const auto started = service->isChecking();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! service->isChecking(); }));
+        return started;
+    }
+
+    LoopbackServer server;
+};
+
+struct ScheduleCase
+{
+    const char* name;
+    bool cached;
+    juce::int64 fetchedAgo;
+    juce::int64 attemptedAgo;
+    bool fetches;
+};
+
+constexpr juce::int64 kMinuteMs = 60000;
+
+const ScheduleCase scheduleCases[] = {
+    { "no cache file", false, 0, 0, true },
+    { "fetched 19 hours ago", true, 19 * kHourMs, 19 * kHourMs, false },
+    { "fetched 20 hours ago", true, 20 * kHourMs, 20 * kHourMs, true },
+    { "fetched 20 hours ago, attempted 59 minutes ago", true, 20 * kHourMs, 59 * kMinuteMs, false },
+    { "fetched 20 hours ago, attempted 61 minutes ago", true, 20 * kHourMs, 61 * kMinuteMs, true },
+    { "clock set back before the last fetch", true, -kHourMs, 30 * kHourMs, false },
+};
+
+TEST_F (Throttling, FetchesOnlyWhenTheScheduleAllows)
+{
+    for (const auto& c : scheduleCases)
+    {
+        SCOPED_TRACE (c.name);
+        cacheFile().deleteFile();
+
+        if (c.cached)
+            writeCache (offering ("1.1"), now() - c.fetchedAgo, now() - c.attemptedAgo);
+
+        const auto requestsBefore = server.requestsFor ("/feed");
+        EXPECT_EQ (checkOnce(), c.fetches);
+        EXPECT_EQ (server.requestsFor ("/feed") - requestsBefore, c.fetches ? 1 : 0);
+    }
+}
+
+TEST_F (Throttling, FailedFetchDelaysTheNextAttemptByAnHour)
+{
+    server.route ("/feed", LoopbackServer::text (500, "busy"));
+    writeCache (offering ("1.1"), now() - 30 * kHourMs, now() - 30 * kHourMs);
+    const auto fetchedAt = static_cast<juce::int64> (readJson (cacheFile())["fetchedAt"]);
+
+    EXPECT_TRUE (checkOnce());
+    const auto cache = readJson (cacheFile());
+    EXPECT_EQ (static_cast<juce::int64> (cache["fetchedAt"]), fetchedAt);
+    EXPECT_GT (static_cast<juce::int64> (cache["attemptedAt"]), now() - kMinuteMs);
+
+    EXPECT_FALSE (checkOnce());
+
+    writeCache (cache["feed"], fetchedAt, now() - 61 * kMinuteMs);
+    EXPECT_TRUE (checkOnce());
+    EXPECT_EQ (server.requestsFor ("/feed"), 2);
+}
+
+TEST_F (Throttling, DisabledStopsFetchingButKeepsTheCachedRelease)
+{
+    writeText (stateFile(), R"({ "enabled": false })");
+    writeCache (offering ("1.1"), now() - 30 * kHourMs, now() - 30 * kHourMs);
+
+    juce::SharedResourcePointer<brupdate::Service> service;
+    service->checkIfDue();
+    EXPECT_FALSE (service->isChecking());
+    EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "1.1");
+
+    cacheFile().deleteFile();
+    service->checkIfDue();
+    EXPECT_FALSE (service->isChecking());
+    EXPECT_EQ (server.requestsFor ("/feed"), 0);
+}
+
+TEST_F (Throttling, AdoptsOnlyANewerCache)
+{
+    writeCache (offering ("1.1"), now() - 2 * kHourMs, now());
+    juce::SharedResourcePointer<brupdate::Service> service;
+    EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "1.1");
+
+    writeCache (offering ("1.3"), now() - 3 * kHourMs, now());
+    service->loadCache();
+    EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "1.1");
+
+    writeCache (offering ("1.3"), now() - kHourMs, now());
+    service->loadCache();
+    EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "1.3");
+}
+} // namespace

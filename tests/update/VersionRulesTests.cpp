@@ -1,0 +1,111 @@
+#include <update/UpdateRules.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct VersionCase
+{
+    const char* a;
+    const char* b;
+    int expected;
+};
+
+const VersionCase versionCases[] = {
+    { "V2.0", "2", 0 },
+    { "v1.0", "1.0.0", 0 },
+    { "1.2.3", "1.2.10", -1 },
+    { "1.10", "1.9", 1 },
+    { "1.0.0-rc1", "1.0.0", 0 },
+    { "2-beta", "2", 0 },
+    { "1.rc1", "1.0", 0 },
+    { "  1.1  ", "1.0.9", 1 },
+    { "1..2", "1.0.2", 0 },
+    { "", "0", 0 },
+    { "beta", "0", 0 },
+    { "0.0", "0", 0 },
+    { "0.0.1", "0", 1 },
+    { "99999999999", "2147483646", 1 },
+};
+
+TEST (VersionRules, ComparesVersionsPartByPart)
+{
+    for (const auto& c : versionCases)
+    {
+        EXPECT_EQ (brupdate::compareVersions (c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ (brupdate::compareVersions (c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+    }
+}
+
+TEST (VersionRules, SplitsIntoLeadingNumbers)
+{
+    EXPECT_EQ (brupdate::versionParts ("v1.2-beta.rc3"), juce::Array<int> ({ 1, 2, 0 }));
+    EXPECT_EQ (brupdate::versionParts ("1..3"), juce::Array<int> ({ 1, 0, 3 }));
+    EXPECT_TRUE (brupdate::versionParts ("  ").isEmpty());
+}
+
+struct UrlCase
+{
+    const char* url;
+    bool acceptable;
+};
+
+const UrlCase urlCases[] = {
+    { "https://brindle-audio.com/updates.json", true },
+    { "HTTPS://EXAMPLE.ORG/x", true },
+    { "http://127.0.0.1:8080/feed", true },
+    { "http://127.0.0.1/feed", true },
+    { "http://localhost:9/feed", true },
+    { "HTTP://LOCALHOST/feed", true },
+    { "http://127.0.0.1:8080", true },
+    { "http://127.0.0.1:8080?x=1", true },
+    { "http://127.0.0.1", false },
+    { "http://localhost", false },
+    { "http://brindle-audio.com/updates.json", false },
+    { "http://127.0.0.1.example.com/feed", false },
+    { "http://localhost.example.com/feed", false },
+    { "ftp://brindle-audio.com/velto.pkg", false },
+    { "file:///etc/passwd", false },
+    { "/updates.json", false },
+    { "", false },
+    // A "port" that is really user info would send the request to the other host.
+    { "http://127.0.0.1:80@example.com/feed", false },
+    { "http://localhost:80@example.com/feed", false },
+    { "http://127.0.0.1:/feed", false },
+};
+
+TEST (VersionRules, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisMachine)
+{
+    for (const auto& c : urlCases)
+        EXPECT_EQ (brupdate::acceptableUrl (c.url), c.acceptable) << c.url;
+}
+
+TEST (VersionRules, MakesSiteRelativeLinksAbsolute)
+{
+    EXPECT_EQ (brupdate::absolute ("/get/velto.pkg"), "https://brindle-audio.com/get/velto.pkg");
+    EXPECT_EQ (brupdate::absolute ("get/velto.pkg"), "get/velto.pkg");
+    EXPECT_EQ (brupdate::absolute (" /x"), " /x");
+    EXPECT_EQ (brupdate::absolute (""), "");
+}
+} // namespace
+
+namespace
+{
+TEST (VersionRules, RecognisesTheFeedsOuterShape)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { R"({ "schema": 1, "products": {} })", true },
+        { R"({ "schema": "1", "products": { "velto": 3 }, "extra": [] })", true },
+        { R"({ "schema": 2, "products": {} })", false },
+        { R"({ "schema": 1, "products": [] })", false },
+        { R"({ "schema": 1, "products": "velto" })", false },
+        { R"({ "schema": 1 })", false },
+        { R"({ "products": {} })", false },
+        { R"([ { "schema": 1, "products": {} } ])", false },
+        { "", false },
+    };
+
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ (brupdate::isValidFeed (juce::JSON::parse (text)), valid) << text;
+}
+} // namespace
