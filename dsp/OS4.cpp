@@ -1,10 +1,102 @@
 #include "OS4.h"
 
+#include "Simd.h"
+
 #include <cmath>
 #include <numbers>
 
 namespace brindle
 {
+
+namespace
+{
+using simd::Float4;
+
+// Coefficients spread across four lanes once per block call, not once per multiply.
+template <int size>
+void broadcastAll (const float* coefficients, Float4 (&out)[size])
+{
+    for (int j = 0; j < size; ++j)
+        out[j] = simd::broadcast (coefficients[j]);
+}
+
+int roundUpToFour (int n)
+{
+    return (n + 3) & ~3;
+}
+
+// The filters run over groups of four base samples. A pass handles `vectors` groups spaced 16
+// samples apart: their sums are independent (more of them overlap in the processor) and they read
+// disjoint inputs (nothing for the compiler to share and spill). Each output still sums its taps
+// in the single-sample order.
+constexpr int kSpacing = 16;
+
+// Groups of a block of `groups` in the order the passes take them: q, q + 4, q + 8, q + 12 for
+// `vectors` of them at a time within each run of 4 · vectors groups, single groups at the end.
+template <int vectors, typename Pass, typename Single>
+void forEachGroup (int groups, Pass pass, Single single)
+{
+    constexpr int span = 4 * vectors;
+    int g = 0;
+    for (; g + span <= groups; g += span)
+        for (int q = 0; q < 4; ++q)
+            pass (4 * (g + q));
+    for (; g < groups; ++g)
+        single (4 * g);
+}
+
+// Kernels stay out of line: inlined into the loops over groups, the compiler shares the loads of
+// neighbouring passes and spills them, which costs more than it saves.
+
+// The four phases of the groups at line + i, i + 16, …, from the unrolled input line.
+template <int vectors>
+[[gnu::noinline]] void interpolate (const float* line, int i, const Float4 (&coefficient)[64], OS4::Streams& y)
+{
+    Float4 acc[vectors][4];
+    for (auto& group : acc)
+        for (Float4& a : group)
+            a = simd::broadcast (0.0f);
+
+    // One base pointer and constant offsets, so every load is a single addressing mode.
+    const float* const at = line + i;
+
+#pragma GCC unroll 1
+    for (int m = 0; m < 16; ++m)
+        for (int v = 0; v < vectors; ++v)
+        {
+            const Float4 input = simd::load (at + kSpacing * v - m);
+            for (int p = 0; p < 4; ++p)
+                acc[v][p] = acc[v][p] + coefficient[16 * p + m] * input;
+        }
+
+    for (int v = 0; v < vectors; ++v)
+        for (int p = 0; p < 4; ++p)
+            simd::store (y.at (p) + i + kSpacing * v, acc[v][p]);
+}
+
+// Decimated samples of the groups at i, i + 16, …: tap j = 4a + b weighs sub-sample 3 − b of the
+// base sample a before.
+template <int vectors>
+[[gnu::noinline]] void decimate (const OS4::Streams& o, int i, const Float4 (&coefficient)[64], float* out)
+{
+    Float4 acc[vectors];
+    for (Float4& a : acc)
+        a = simd::broadcast (0.0f);
+
+    const float* const at = o.at (0) + i;
+    constexpr int stride = OS4::historyLength + OS4::maxBlock; // from one stream to the next
+
+    // Left rolled: fully unrolled, the compiler hoists every coefficient load and spills them.
+#pragma GCC unroll 1
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 4; ++b)
+            for (int v = 0; v < vectors; ++v)
+                acc[v] = acc[v] + coefficient[4 * a + b] * simd::load (at + stride * (3 - b) + kSpacing * v - a);
+
+    for (int v = 0; v < vectors; ++v)
+        simd::store (out + i + kSpacing * v, acc[v]);
+}
+} // namespace
 
 void OS4::design (double fs, double fc)
 {
@@ -40,32 +132,81 @@ void OS4::design (double fs, double fc)
 
 std::array<float, 4> OS4::upsample (float x)
 {
-    upHistory[upPos] = x;
+    upHistory[upPos & 15] = x;
 
     std::array<float, 4> y {};
     for (int p = 0; p < 4; ++p)
     {
         float acc = 0.0f;
         for (int m = 0; m < 16; ++m)
-            acc += poly[p][m] * upHistory[(upPos - m + 16) % 16];
+            acc += poly[p][m] * upHistory[(upPos - m) & 15];
         y[(size_t) p] = acc;
     }
 
-    upPos = (upPos + 1) % 16;
+    upPos = (upPos + 1) & 15;
     return y;
 }
 
 float OS4::downsample (const std::array<float, 4>& o)
 {
     for (int i = 0; i < 4; ++i)
-        downHistory[(downPos + i) % 64] = o[(size_t) i];
-    downPos = (downPos + 4) % 64;
+        downHistory[(downPos + i) & 63] = o[(size_t) i];
+    downPos = (downPos + 4) & 63;
 
     // Only the output aligned with the newest sub-sample is needed; the other phases are skipped.
     float acc = 0.0f;
     for (int j = 0; j < 64; ++j)
-        acc += h[j] * downHistory[(downPos - 1 - j + 64) % 64];
+        acc += h[j] * downHistory[(downPos - 1 - j) & 63];
     return acc;
+}
+
+
+void OS4::upsample (const float* x, int n, Streams& y)
+{
+    // The ring unrolled into a line: 15 earlier inputs, oldest first, then the block, zero padded.
+    constexpr int past = 15;
+    alignas (16) float line[past + maxBlock];
+    for (int m = 1; m <= past; ++m)
+        line[past - m] = upHistory[(upPos - m) & 15];
+    const int padded = roundUpToFour (n);
+    for (int i = 0; i < padded; ++i)
+        line[past + i] = i < n ? x[i] : 0.0f;
+
+    Float4 coefficient[64];
+    broadcastAll (&poly[0][0], coefficient);
+
+    forEachGroup<2> (
+        padded / 4, [&] (int i) { interpolate<2> (line + past, i, coefficient, y); },
+        [&] (int i) { interpolate<1> (line + past, i, coefficient, y); });
+
+    for (int j = n > 16 ? n - 16 : 0; j < n; ++j)
+        upHistory[(upPos + j) & 15] = x[j];
+    upPos = (upPos + n) & 15;
+}
+
+void OS4::downsample (Streams& o, int n, float* out)
+{
+    // The 15 earlier base samples' sub-samples go in front of each stream.
+    constexpr int past = 15;
+    for (int a = 1; a <= past; ++a)
+        for (int q = 0; q < 4; ++q)
+            o.at (q)[-a] = downHistory[(downPos - 4 * a + q) & 63];
+
+    Float4 coefficient[64];
+    broadcastAll (h, coefficient);
+
+    const int padded = roundUpToFour (n);
+    alignas (16) float result[maxBlock];
+    forEachGroup<4> (
+        padded / 4, [&] (int i) { decimate<4> (o, i, coefficient, result); },
+        [&] (int i) { decimate<1> (o, i, coefficient, result); });
+    for (int j = 0; j < n; ++j)
+        out[j] = result[j];
+
+    for (int j = n > 16 ? n - 16 : 0; j < n; ++j)
+        for (int q = 0; q < 4; ++q)
+            downHistory[(downPos + 4 * j + q) & 63] = o.at (q)[j];
+    downPos = (downPos + 4 * n) & 63;
 }
 
 } // namespace brindle

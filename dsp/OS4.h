@@ -16,6 +16,22 @@ struct OS4
     float downHistory[64] {};
     int downPos = 0;
 
+    // Most base-rate samples one block call takes; a multiple of four.
+    static constexpr int maxBlock = 64;
+    // Slots in front of each stream of `Streams` for the decimator's history.
+    static constexpr int historyLength = 16;
+
+    // One block of oversampled values, one stream per sub-sample phase: sub-sample p of base sample
+    // i is at(p)[i]. Blocks are processed four base samples at a time, so a block's streams carry
+    // values up to the next multiple of four.
+    struct Streams
+    {
+        alignas (16) float phase[4][historyLength + maxBlock];
+
+        float* at (int p) { return phase[p] + historyLength; }
+        const float* at (int p) const { return phase[p] + historyLength; }
+    };
+
     // fs is the oversampled rate, fc the cutoff, both in Hz. Also clears both histories.
     void design (double fs, double fc);
 
@@ -24,6 +40,12 @@ struct OS4
 
     // Four processed oversampled values in, earliest first; one base-rate sample out.
     float downsample (const std::array<float, 4>& o);
+
+    // The same as n calls of the single-sample versions, with identical results, for 1 ≤ n ≤ maxBlock.
+    // upsample reads x[0 … n−1] and fills y up to the next multiple of four (past n from zeros);
+    // downsample reads o likewise, uses its history slots as scratch, and writes out[0 … n−1].
+    void upsample (const float* x, int n, Streams& y);
+    void downsample (Streams& o, int n, float* out);
 };
 
 } // namespace brindle

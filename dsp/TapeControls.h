@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modulation.h"
+#include "OS4.h"
 
 namespace brindle
 {
@@ -8,8 +9,10 @@ namespace brindle
 // Values fixed for a whole block: rate-dependent coefficients and the formulation's factors.
 struct BlockConstants
 {
-    float attackExponent;  // exponentiated per sample by the wear compressor
+    float attackExponent;  // of the wear compressor's level detector
     float releaseExponent;
+    float attackCoefficient;  // 1 − e^exponent, the same every sample
+    float releaseCoefficient;
     float aBump;           // 110 Hz low-pass feeding the head bump
     float aHiss;           // 2 kHz low-pass shaping the hiss
     float aHyst;           // 1500 Hz smoothing of the magnetisation, at the oversampled rate
@@ -40,5 +43,30 @@ struct SampleControls
 };
 
 SampleControls sampleControls (const BlockConstants& block, float fs, float wear, float mix, float drive);
+
+// The wear- and drive-dependent values of SampleControls for a run of samples, one array each.
+struct ControlRun
+{
+    static constexpr int maxLength = OS4::maxBlock;
+
+    alignas (16) float aHF[maxLength];
+    alignas (16) float t0[maxLength];
+    alignas (16) float makeUp[maxLength];
+    alignas (16) float compAmount[maxLength];
+    alignas (16) float bumpGain[maxLength];
+    alignas (16) float hissGain[maxLength];
+    alignas (16) float k[maxLength];
+    alignas (16) float h[maxLength];
+
+    // Every sample of the run gets the same values.
+    void fill (const SampleControls& c);
+};
+
+// Vectorised sampleControls while wear or drive glides, for wear[i] and drive[i], i < n, n a
+// multiple of four up to maxLength. Everything ahead of the saturator's direction decision comes
+// out bit for bit as from sampleControls (the drive gain still uses the library's pow); the tone
+// values use the vectorised exp, pow and tanh, within a few ulp of it.
+void sampleControls (const BlockConstants& block, float fs, const float* wear, const float* drive, int n,
+                     ControlRun& out);
 
 } // namespace brindle

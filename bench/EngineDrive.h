@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+// What the speed comparison feeds both engines: a program-like signal, fixed control scenarios and
+// a render loop that is the same for the plain and the fast engine.
+namespace enginedrive
+{
+
+struct Scenario
+{
+    const char* name;
+    double rate;
+    bool stereo;
+    bool glide;    // move all four controls every block
+    int blockSize; // samples per process call
+};
+
+// A second of signal a mixing engineer might send through: a chord plus some noise.
+inline std::vector<float> programSignal (double rate, std::uint32_t seed)
+{
+    std::vector<float> v ((size_t) rate);
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        double x = 0.0;
+        for (double hz : { 110.0, 220.0, 277.18, 329.63 })
+            x += 0.12 * std::sin (2.0 * std::numbers::pi * hz * t);
+        v[i] = (float) x + 0.05f * brindle::nextRandom (seed);
+    }
+    return v;
+}
+
+// Renders `frames` sample frames through an engine, looping the source, in calls of the scenario's
+// block size; the working buffers are reused, so nothing allocates inside.
+template <typename Engine>
+struct Renderer
+{
+    Scenario scenario;
+    Engine engine;
+    std::vector<float> sourceLeft, sourceRight, left, right;
+    size_t position = 0;
+    bool flip = false;
+
+    explicit Renderer (const Scenario& s)
+        : scenario (s), sourceLeft (programSignal (s.rate, 1)), sourceRight (programSignal (s.rate, 2))
+    {
+        engine.prepare (s.rate);
+        left.resize ((size_t) s.blockSize);
+        right.resize ((size_t) s.blockSize);
+    }
+
+    void block()
+    {
+        const size_t n = (size_t) scenario.blockSize;
+        if (position + n > sourceLeft.size())
+            position = 0;
+        std::copy_n (sourceLeft.begin() + (long) position, n, left.begin());
+        std::copy_n (sourceRight.begin() + (long) position, n, right.begin());
+        position += n;
+
+        if (scenario.glide)
+        {
+            flip = ! flip;
+            engine.wobble = flip ? 0.6f : 0.2f;
+            engine.wear = flip ? 0.7f : 0.3f;
+            engine.mix = flip ? 0.8f : 1.0f;
+            engine.drive = flip ? 0.5f : 0.0f;
+        }
+        engine.process (left.data(), scenario.stereo ? right.data() : nullptr, scenario.blockSize);
+    }
+
+    void render (long frames)
+    {
+        for (long done = 0; done < frames; done += scenario.blockSize)
+            block();
+    }
+};
+
+// As the host runs the engine: denormals flushed to zero.
+inline void flushDenormals()
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    _mm_setcsr (_mm_getcsr() | 0x8040); // FTZ | DAZ
+#elif defined(__aarch64__)
+    std::uint64_t fpcr;
+    asm volatile ("mrs %0, fpcr" : "=r"(fpcr));
+    asm volatile ("msr fpcr, %0" : : "r"(fpcr | (1ull << 24)));
+#endif
+}
+
+} // namespace enginedrive

@@ -1,0 +1,414 @@
+#pragma once
+
+// Four floats processed together: SSE2 (SSE4.1 where the build allows) on x86-64, NEON on arm64,
+// plain loops elsewhere. Only what the engine needs, and every operation rounds exactly like the
+// scalar float operation it replaces, so vectorising a loop over samples leaves its results intact.
+// No fused multiply-adds anywhere: the engine is built with -ffp-contract=off.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#define BRINDLE_SIMD_NEON 1
+#endif
+
+namespace brindle::simd
+{
+
+#if defined(__SSE2__)
+
+struct Float4
+{
+    __m128 v;
+};
+
+struct Int4
+{
+    __m128i v;
+};
+
+inline Float4 load (const float* p) { return { _mm_loadu_ps (p) }; }
+inline void store (float* p, Float4 a) { _mm_storeu_ps (p, a.v); }
+inline Float4 broadcast (float x) { return { _mm_set1_ps (x) }; }
+
+inline Float4 operator+ (Float4 a, Float4 b) { return { _mm_add_ps (a.v, b.v) }; }
+inline Float4 operator- (Float4 a, Float4 b) { return { _mm_sub_ps (a.v, b.v) }; }
+inline Float4 operator* (Float4 a, Float4 b) { return { _mm_mul_ps (a.v, b.v) }; }
+inline Float4 operator/ (Float4 a, Float4 b) { return { _mm_div_ps (a.v, b.v) }; }
+
+// Same results as std::min and std::max, NaN and signed zeros included.
+inline Float4 minOf (Float4 a, Float4 b) { return { _mm_min_ps (b.v, a.v) }; }
+inline Float4 maxOf (Float4 a, Float4 b) { return { _mm_max_ps (b.v, a.v) }; }
+
+// Comparisons give all-ones lanes where true.
+inline Float4 lessThan (Float4 a, Float4 b) { return { _mm_cmplt_ps (a.v, b.v) }; }
+inline Float4 greaterOrEqual (Float4 a, Float4 b) { return { _mm_cmpge_ps (a.v, b.v) }; }
+
+inline Float4 select (Float4 mask, Float4 ifTrue, Float4 ifFalse)
+{
+#if defined(__SSE4_1__)
+    return { _mm_blendv_ps (ifFalse.v, ifTrue.v, mask.v) };
+#else
+    return { _mm_or_ps (_mm_and_ps (mask.v, ifTrue.v), _mm_andnot_ps (mask.v, ifFalse.v)) };
+#endif
+}
+
+inline Float4 bitAnd (Float4 a, Float4 b) { return { _mm_and_ps (a.v, b.v) }; }
+inline Float4 bitOr (Float4 a, Float4 b) { return { _mm_or_ps (a.v, b.v) }; }
+inline Float4 bitXor (Float4 a, Float4 b) { return { _mm_xor_ps (a.v, b.v) }; }
+inline Float4 bitAndNot (Float4 a, Float4 b) { return { _mm_andnot_ps (a.v, b.v) }; } // ~a & b
+
+// {previous[3], current[0], current[1], current[2]}: each lane's predecessor in time.
+inline Float4 shiftInLast (Float4 previous, Float4 current)
+{
+    const __m128 t = _mm_shuffle_ps (previous.v, current.v, _MM_SHUFFLE (0, 0, 3, 3));
+    return { _mm_shuffle_ps (t, current.v, _MM_SHUFFLE (2, 1, 2, 0)) };
+}
+
+inline Int4 bitsOf (Float4 a) { return { _mm_castps_si128 (a.v) }; }
+inline Float4 fromBits (Int4 a) { return { _mm_castsi128_ps (a.v) }; }
+inline Int4 broadcastInt (std::int32_t x) { return { _mm_set1_epi32 (x) }; }
+inline Int4 operator+ (Int4 a, Int4 b) { return { _mm_add_epi32 (a.v, b.v) }; }
+inline Int4 operator- (Int4 a, Int4 b) { return { _mm_sub_epi32 (a.v, b.v) }; }
+inline Int4 operator& (Int4 a, Int4 b) { return { _mm_and_si128 (a.v, b.v) }; }
+template <int n>
+inline Int4 shiftLeft (Int4 a) { return { _mm_slli_epi32 (a.v, n) }; }
+template <int n>
+inline Int4 shiftRightArithmetic (Int4 a) { return { _mm_srai_epi32 (a.v, n) }; }
+
+#elif defined(BRINDLE_SIMD_NEON)
+
+struct Float4
+{
+    float32x4_t v;
+};
+
+struct Int4
+{
+    int32x4_t v;
+};
+
+inline Float4 load (const float* p) { return { vld1q_f32 (p) }; }
+inline void store (float* p, Float4 a) { vst1q_f32 (p, a.v); }
+inline Float4 broadcast (float x) { return { vdupq_n_f32 (x) }; }
+
+inline Float4 operator+ (Float4 a, Float4 b) { return { vaddq_f32 (a.v, b.v) }; }
+inline Float4 operator- (Float4 a, Float4 b) { return { vsubq_f32 (a.v, b.v) }; }
+inline Float4 operator* (Float4 a, Float4 b) { return { vmulq_f32 (a.v, b.v) }; }
+inline Float4 operator/ (Float4 a, Float4 b) { return { vdivq_f32 (a.v, b.v) }; }
+
+inline Float4 maskOf (uint32x4_t m) { return { vreinterpretq_f32_u32 (m) }; }
+inline Float4 lessThan (Float4 a, Float4 b) { return maskOf (vcltq_f32 (a.v, b.v)); }
+inline Float4 greaterOrEqual (Float4 a, Float4 b) { return maskOf (vcgeq_f32 (a.v, b.v)); }
+
+inline Float4 select (Float4 mask, Float4 ifTrue, Float4 ifFalse)
+{
+    return { vbslq_f32 (vreinterpretq_u32_f32 (mask.v), ifTrue.v, ifFalse.v) };
+}
+
+// Written as comparisons rather than vminq/vmaxq so that NaN and signed zeros behave as std::min/max.
+inline Float4 minOf (Float4 a, Float4 b) { return select (lessThan (b, a), b, a); }
+inline Float4 maxOf (Float4 a, Float4 b) { return select (lessThan (a, b), b, a); }
+
+inline uint32x4_t asU32 (Float4 a) { return vreinterpretq_u32_f32 (a.v); }
+inline Float4 bitAnd (Float4 a, Float4 b) { return maskOf (vandq_u32 (asU32 (a), asU32 (b))); }
+inline Float4 bitOr (Float4 a, Float4 b) { return maskOf (vorrq_u32 (asU32 (a), asU32 (b))); }
+inline Float4 bitXor (Float4 a, Float4 b) { return maskOf (veorq_u32 (asU32 (a), asU32 (b))); }
+inline Float4 bitAndNot (Float4 a, Float4 b) { return maskOf (vbicq_u32 (asU32 (b), asU32 (a))); }
+
+inline Float4 shiftInLast (Float4 previous, Float4 current) { return { vextq_f32 (previous.v, current.v, 3) }; }
+
+inline Int4 bitsOf (Float4 a) { return { vreinterpretq_s32_f32 (a.v) }; }
+inline Float4 fromBits (Int4 a) { return { vreinterpretq_f32_s32 (a.v) }; }
+inline Int4 broadcastInt (std::int32_t x) { return { vdupq_n_s32 (x) }; }
+inline Int4 operator+ (Int4 a, Int4 b) { return { vaddq_s32 (a.v, b.v) }; }
+inline Int4 operator- (Int4 a, Int4 b) { return { vsubq_s32 (a.v, b.v) }; }
+inline Int4 operator& (Int4 a, Int4 b) { return { vandq_s32 (a.v, b.v) }; }
+template <int n>
+inline Int4 shiftLeft (Int4 a) { return { vshlq_n_s32 (a.v, n) }; }
+template <int n>
+inline Int4 shiftRightArithmetic (Int4 a) { return { vshrq_n_s32 (a.v, n) }; }
+
+#else
+
+// Portable fallback: four scalar lanes.
+struct Float4
+{
+    float v[4];
+};
+
+struct Int4
+{
+    std::int32_t v[4];
+};
+
+template <typename Op>
+inline Float4 eachLane (Float4 a, Float4 b, Op op)
+{
+    Float4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = op (a.v[i], b.v[i]);
+    return r;
+}
+
+template <typename Op>
+inline Int4 eachLane (Int4 a, Int4 b, Op op)
+{
+    Int4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = op (a.v[i], b.v[i]);
+    return r;
+}
+
+inline Float4 load (const float* p) { return { { p[0], p[1], p[2], p[3] } }; }
+inline void store (float* p, Float4 a) { std::memcpy (p, a.v, sizeof (a.v)); }
+inline Float4 broadcast (float x) { return { { x, x, x, x } }; }
+
+inline Float4 operator+ (Float4 a, Float4 b) { return eachLane (a, b, [] (float x, float y) { return x + y; }); }
+inline Float4 operator- (Float4 a, Float4 b) { return eachLane (a, b, [] (float x, float y) { return x - y; }); }
+inline Float4 operator* (Float4 a, Float4 b) { return eachLane (a, b, [] (float x, float y) { return x * y; }); }
+inline Float4 operator/ (Float4 a, Float4 b) { return eachLane (a, b, [] (float x, float y) { return x / y; }); }
+inline Float4 minOf (Float4 a, Float4 b) { return eachLane (a, b, [] (float x, float y) { return y < x ? y : x; }); }
+inline Float4 maxOf (Float4 a, Float4 b) { return eachLane (a, b, [] (float x, float y) { return x < y ? y : x; }); }
+
+inline std::uint32_t bitsOfLane (float x)
+{
+    std::uint32_t u;
+    std::memcpy (&u, &x, sizeof (u));
+    return u;
+}
+
+inline float laneFromBits (std::uint32_t u)
+{
+    float x;
+    std::memcpy (&x, &u, sizeof (x));
+    return x;
+}
+
+inline float maskLane (bool b) { return laneFromBits (b ? 0xffffffffu : 0u); }
+
+inline Float4 lessThan (Float4 a, Float4 b) { return eachLane (a, b, [] (float x, float y) { return maskLane (x < y); }); }
+inline Float4 greaterOrEqual (Float4 a, Float4 b)
+{
+    return eachLane (a, b, [] (float x, float y) { return maskLane (x >= y); });
+}
+
+template <typename Op>
+inline Float4 eachLaneBits (Float4 a, Float4 b, Op op)
+{
+    return eachLane (a, b, [op] (float x, float y) { return laneFromBits (op (bitsOfLane (x), bitsOfLane (y))); });
+}
+
+inline Float4 bitAnd (Float4 a, Float4 b) { return eachLaneBits (a, b, [] (std::uint32_t x, std::uint32_t y) { return x & y; }); }
+inline Float4 bitOr (Float4 a, Float4 b) { return eachLaneBits (a, b, [] (std::uint32_t x, std::uint32_t y) { return x | y; }); }
+inline Float4 bitXor (Float4 a, Float4 b) { return eachLaneBits (a, b, [] (std::uint32_t x, std::uint32_t y) { return x ^ y; }); }
+inline Float4 bitAndNot (Float4 a, Float4 b)
+{
+    return eachLaneBits (a, b, [] (std::uint32_t x, std::uint32_t y) { return ~x & y; });
+}
+
+inline Float4 select (Float4 mask, Float4 ifTrue, Float4 ifFalse)
+{
+    return bitOr (bitAnd (mask, ifTrue), bitAndNot (mask, ifFalse));
+}
+
+inline Float4 shiftInLast (Float4 previous, Float4 current)
+{
+    return { { previous.v[3], current.v[0], current.v[1], current.v[2] } };
+}
+
+inline Int4 bitsOf (Float4 a)
+{
+    Int4 r;
+    std::memcpy (r.v, a.v, sizeof (r.v));
+    return r;
+}
+
+inline Float4 fromBits (Int4 a)
+{
+    Float4 r;
+    std::memcpy (r.v, a.v, sizeof (r.v));
+    return r;
+}
+
+inline Int4 broadcastInt (std::int32_t x) { return { { x, x, x, x } }; }
+
+// Integer lanes wrap like the vector units do.
+inline Int4 operator+ (Int4 a, Int4 b)
+{
+    return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return (std::int32_t) ((std::uint32_t) x + (std::uint32_t) y); });
+}
+inline Int4 operator- (Int4 a, Int4 b)
+{
+    return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return (std::int32_t) ((std::uint32_t) x - (std::uint32_t) y); });
+}
+inline Int4 operator& (Int4 a, Int4 b) { return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x & y; }); }
+
+template <int n>
+inline Int4 shiftLeft (Int4 a)
+{
+    return eachLane (a, a, [] (std::int32_t x, std::int32_t) { return (std::int32_t) ((std::uint32_t) x << n); });
+}
+
+template <int n>
+inline Int4 shiftRightArithmetic (Int4 a)
+{
+    return eachLane (a, a, [] (std::int32_t x, std::int32_t) { return x < 0 ? ~(~x >> n) : x >> n; });
+}
+
+#endif
+
+inline Float4 abs (Float4 a) { return bitAndNot (broadcast (-0.0f), a); }
+
+// Several vectors worked on side by side: every operation is issued for each member in turn, so
+// independent computations interleave in program order and the processor overlaps their latencies.
+template <int n>
+struct Float4Pack
+{
+    Float4 v[n];
+};
+
+template <int n>
+struct Int4Pack
+{
+    Int4 v[n];
+};
+
+namespace detail
+{
+template <typename Result, typename A, typename B, typename Op>
+inline Result memberwise (const A& a, const B& b, Op op)
+{
+    Result r;
+    for (size_t i = 0; i < std::size (r.v); ++i)
+        r.v[i] = op (a.v[i], b.v[i]);
+    return r;
+}
+} // namespace detail
+
+#define BRINDLE_SIMD_PACK_BINARY(Result, name, A, B, expression)                                                        \
+    template <int n>                                                                                                   \
+    inline Result<n> name (const A<n>& a, const B<n>& b)                                                               \
+    {                                                                                                                  \
+        return detail::memberwise<Result<n>> (a, b, [] (auto x, auto y) { return expression; });                       \
+    }
+
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, operator+, Float4Pack, Float4Pack, x + y)
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, operator-, Float4Pack, Float4Pack, x - y)
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, operator*, Float4Pack, Float4Pack, x * y)
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, operator/, Float4Pack, Float4Pack, x / y)
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, minOf, Float4Pack, Float4Pack, minOf (x, y))
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, maxOf, Float4Pack, Float4Pack, maxOf (x, y))
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, lessThan, Float4Pack, Float4Pack, lessThan (x, y))
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, greaterOrEqual, Float4Pack, Float4Pack, greaterOrEqual (x, y))
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, bitAnd, Float4Pack, Float4Pack, bitAnd (x, y))
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, bitOr, Float4Pack, Float4Pack, bitOr (x, y))
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, bitXor, Float4Pack, Float4Pack, bitXor (x, y))
+BRINDLE_SIMD_PACK_BINARY (Float4Pack, bitAndNot, Float4Pack, Float4Pack, bitAndNot (x, y))
+BRINDLE_SIMD_PACK_BINARY (Int4Pack, operator+, Int4Pack, Int4Pack, x + y)
+BRINDLE_SIMD_PACK_BINARY (Int4Pack, operator-, Int4Pack, Int4Pack, x - y)
+BRINDLE_SIMD_PACK_BINARY (Int4Pack, operator&, Int4Pack, Int4Pack, x & y)
+
+#undef BRINDLE_SIMD_PACK_BINARY
+
+template <int n>
+inline Float4Pack<n> select (const Float4Pack<n>& mask, const Float4Pack<n>& ifTrue, const Float4Pack<n>& ifFalse)
+{
+    Float4Pack<n> r;
+    for (int i = 0; i < n; ++i)
+        r.v[i] = select (mask.v[i], ifTrue.v[i], ifFalse.v[i]);
+    return r;
+}
+
+template <int n>
+inline Float4Pack<n> abs (const Float4Pack<n>& a)
+{
+    Float4Pack<n> r;
+    for (int i = 0; i < n; ++i)
+        r.v[i] = abs (a.v[i]);
+    return r;
+}
+
+template <int n>
+inline Int4Pack<n> bitsOf (const Float4Pack<n>& a)
+{
+    Int4Pack<n> r;
+    for (int i = 0; i < n; ++i)
+        r.v[i] = bitsOf (a.v[i]);
+    return r;
+}
+
+template <int n>
+inline Float4Pack<n> fromBits (const Int4Pack<n>& a)
+{
+    Float4Pack<n> r;
+    for (int i = 0; i < n; ++i)
+        r.v[i] = fromBits (a.v[i]);
+    return r;
+}
+
+template <int bits, int n>
+inline Int4Pack<n> shiftLeft (const Int4Pack<n>& a)
+{
+    Int4Pack<n> r;
+    for (int i = 0; i < n; ++i)
+        r.v[i] = shiftLeft<bits> (a.v[i]);
+    return r;
+}
+
+template <int bits, int n>
+inline Int4Pack<n> shiftRightArithmetic (const Int4Pack<n>& a)
+{
+    Int4Pack<n> r;
+    for (int i = 0; i < n; ++i)
+        r.v[i] = shiftRightArithmetic<bits> (a.v[i]);
+    return r;
+}
+
+// The integer vector type that goes with a float vector type, and constants of either.
+template <typename V>
+struct VectorTraits;
+
+template <>
+struct VectorTraits<Float4>
+{
+    using Int = Int4;
+    static Float4 constant (float x) { return broadcast (x); }
+    static Int4 constantInt (std::int32_t x) { return broadcastInt (x); }
+};
+
+template <int n>
+struct VectorTraits<Float4Pack<n>>
+{
+    using Int = Int4Pack<n>;
+
+    static Float4Pack<n> constant (float x)
+    {
+        Float4Pack<n> r;
+        for (Float4& v : r.v)
+            v = broadcast (x);
+        return r;
+    }
+
+    static Int4Pack<n> constantInt (std::int32_t x)
+    {
+        Int4Pack<n> r;
+        for (Int4& v : r.v)
+            v = broadcastInt (x);
+        return r;
+    }
+};
+
+// Round to the nearest integer (ties to even) for |x| < 2^22, by pushing the fraction out of the
+// mantissa. The sum's low mantissa bits then hold that integer too, which exp and sin use.
+constexpr float kRoundingShift = 12582912.0f; // 1.5 · 2^23
+
+} // namespace brindle::simd
