@@ -15,14 +15,17 @@ PngHeader readHeader (const char* data)
 {
     const auto* bytes = reinterpret_cast<const juce::uint8*> (data);
     const auto be32 = [bytes] (int at)
-    { return (int) ((juce::uint32) bytes[at] << 24 | (juce::uint32) bytes[at + 1] << 16 | (juce::uint32) bytes[at + 2] << 8 | bytes[at + 3]); };
-    return { be32 (16), be32 (20), bytes[24], bytes[25] };
+    {
+        return (int)((juce::uint32)bytes[at] << 24 | (juce::uint32)bytes[at + 1] << 16 |
+                     (juce::uint32)bytes[at + 2] << 8 | bytes[at + 3]);
+    };
+    return {be32 (16), be32 (20), bytes[24], bytes[25]};
 }
 
 int channelDistance (juce::Colour a, juce::Colour b)
 {
-    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-           + std::abs (a.getBlue() - b.getBlue());
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+           std::abs (a.getBlue() - b.getBlue());
 }
 
 // Mean colour jump across the wrap-around edges of a tile, relative to the mean jump between
@@ -53,8 +56,8 @@ TEST (Art, ImagesAreEightBitRgbPngsOfTheirSizes)
         const char* data;
         int width, height;
     } cases[] = {
-        { "faceplate", BinaryData::velto_faceplate_png, 2000, 1280 },
-        { "wood", BinaryData::fx_wood_png, 480, 480 },
+        {"faceplate", BinaryData::velto_faceplate_png, 2000, 1280},
+        {"wood", BinaryData::fx_wood_png, 480, 480},
     };
 
     for (const auto& c : cases)
@@ -85,7 +88,7 @@ TEST (Art, SeamMeasureSeesASeam)
     juce::Image ramp (juce::Image::RGB, 64, 64, false);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            ramp.setPixelAt (x, y, juce::Colour::greyLevel ((float) x / 63.0f));
+            ramp.setPixelAt (x, y, juce::Colour::greyLevel ((float)x / 63.0f));
 
     EXPECT_GT (seamRatio (ramp), 10.0);
 }
@@ -93,12 +96,13 @@ TEST (Art, SeamMeasureSeesASeam)
 // The editor lays its meters over these windows; they must be cream where the meters sit.
 TEST (Art, FaceplateShowsCreamMeterWindowsOnADarkBrownPanel)
 {
-    const auto face = juce::ImageCache::getFromMemory (BinaryData::velto_faceplate_png, BinaryData::velto_faceplate_pngSize);
+    const auto face =
+        juce::ImageCache::getFromMemory (BinaryData::velto_faceplate_png, BinaryData::velto_faceplate_pngSize);
     ASSERT_TRUE (face.isValid());
     EXPECT_FALSE (face.hasAlphaChannel());
 
-    const auto at = [&face] (float x, float y) { return face.getPixelAt ((int) (x * 2.0f), (int) (y * 2.0f)); };
-    for (const auto meter : { juce::Rectangle<float> (137, 198, 153, 115), juce::Rectangle<float> (723, 198, 153, 115) })
+    const auto at = [&face] (float x, float y) { return face.getPixelAt ((int)(x * 2.0f), (int)(y * 2.0f)); };
+    for (const auto meter : {juce::Rectangle<float> (137, 198, 153, 115), juce::Rectangle<float> (723, 198, 153, 115)})
     {
         const auto cream = at (meter.getCentreX(), meter.getY() + 20.0f);
         EXPECT_GT (cream.getBrightness(), 0.85f);

@@ -27,11 +27,11 @@ struct FontCase
 TEST (Fonts, EachEmbeddedTypefaceLoadsAsItsFamilyAndStyle)
 {
     const TypefaceCase cases[] = {
-        { "oswald", Fonts::oswaldTypeface, "Oswald", "Regular" },
-        { "righteous", Fonts::righteousTypeface, "Righteous", "Regular" },
-        { "mono bold", Fonts::monoBoldTypeface, "Space Mono", "Bold" },
-        { "mono", Fonts::monoTypeface, "Space Mono", "Regular" },
-        { "bebas", Fonts::bebasTypeface, "Bebas Neue", "Regular" },
+        {"oswald", Fonts::oswaldTypeface, "Oswald", "Regular"},
+        {"righteous", Fonts::righteousTypeface, "Righteous", "Regular"},
+        {"mono bold", Fonts::monoBoldTypeface, "Space Mono", "Bold"},
+        {"mono", Fonts::monoTypeface, "Space Mono", "Regular"},
+        {"bebas", Fonts::bebasTypeface, "Bebas Neue", "Regular"},
     };
 
     for (const auto& c : cases)
@@ -49,10 +49,10 @@ TEST (Fonts, EachEmbeddedTypefaceLoadsAsItsFamilyAndStyle)
 TEST (Fonts, KitFontsUseTheEmbeddedFacesAtTheAskedHeight)
 {
     const FontCase cases[] = {
-        { "engraved", Fonts::engraved (12.5f), "Oswald", "Regular", 12.5f },
-        { "righteous", Fonts::righteous (20.0f), "Righteous", "Regular", 20.0f },
-        { "mono bold", Fonts::mono (11.0f, true), "Space Mono", "Bold", 11.0f },
-        { "mono regular", Fonts::mono (9.0f, false), "Space Mono", "Regular", 9.0f },
+        {"engraved", Fonts::engraved (12.5f), "Oswald", "Regular", 12.5f},
+        {"righteous", Fonts::righteous (20.0f), "Righteous", "Regular", 20.0f},
+        {"mono bold", Fonts::mono (11.0f, true), "Space Mono", "Bold", 11.0f},
+        {"mono regular", Fonts::mono (9.0f, false), "Space Mono", "Regular", 9.0f},
     };
 
     for (const auto& c : cases)

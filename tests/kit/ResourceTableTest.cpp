@@ -16,13 +16,14 @@ struct Resource
 
 // The table's order is part of its contract.
 const Resource kTable[] = {
-    { "velto_faceplate_png", "velto_faceplate.png", BinaryData::velto_faceplate_png, BinaryData::velto_faceplate_pngSize },
-    { "Righteous_ttf", "Righteous.ttf", BinaryData::Righteous_ttf, BinaryData::Righteous_ttfSize },
-    { "SpaceMono_ttf", "SpaceMono.ttf", BinaryData::SpaceMono_ttf, BinaryData::SpaceMono_ttfSize },
-    { "SpaceMonoBold_ttf", "SpaceMonoBold.ttf", BinaryData::SpaceMonoBold_ttf, BinaryData::SpaceMonoBold_ttfSize },
-    { "fx_wood_png", "fx_wood.png", BinaryData::fx_wood_png, BinaryData::fx_wood_pngSize },
-    { "Oswald_ttf", "Oswald.ttf", BinaryData::Oswald_ttf, BinaryData::Oswald_ttfSize },
-    { "BebasNeue_ttf", "BebasNeue.ttf", BinaryData::BebasNeue_ttf, BinaryData::BebasNeue_ttfSize },
+    {"velto_faceplate_png", "velto_faceplate.png", BinaryData::velto_faceplate_png,
+     BinaryData::velto_faceplate_pngSize},
+    {"Righteous_ttf", "Righteous.ttf", BinaryData::Righteous_ttf, BinaryData::Righteous_ttfSize},
+    {"SpaceMono_ttf", "SpaceMono.ttf", BinaryData::SpaceMono_ttf, BinaryData::SpaceMono_ttfSize},
+    {"SpaceMonoBold_ttf", "SpaceMonoBold.ttf", BinaryData::SpaceMonoBold_ttf, BinaryData::SpaceMonoBold_ttfSize},
+    {"fx_wood_png", "fx_wood.png", BinaryData::fx_wood_png, BinaryData::fx_wood_pngSize},
+    {"Oswald_ttf", "Oswald.ttf", BinaryData::Oswald_ttf, BinaryData::Oswald_ttfSize},
+    {"BebasNeue_ttf", "BebasNeue.ttf", BinaryData::BebasNeue_ttf, BinaryData::BebasNeue_ttfSize},
 };
 } // namespace
 
@@ -51,9 +52,11 @@ TEST (ResourceTable, EachNameFindsItsBytesAndFileName)
 // The fonts are pinned, so their sizes are known; the images change with the artwork.
 TEST (ResourceTable, FontsHaveThePinnedSizes)
 {
-    const std::pair<const char*, int> sizes[] = { { "Righteous_ttf", 40908 }, { "SpaceMono_ttf", 98320 },
-                                                  { "SpaceMonoBold_ttf", 97256 }, { "Oswald_ttf", 87248 },
-                                                  { "BebasNeue_ttf", 57676 } };
+    const std::pair<const char*, int> sizes[] = {{"Righteous_ttf", 40908},
+                                                 {"SpaceMono_ttf", 98320},
+                                                 {"SpaceMonoBold_ttf", 97256},
+                                                 {"Oswald_ttf", 87248},
+                                                 {"BebasNeue_ttf", 57676}};
     for (const auto& [name, expected] : sizes)
     {
         int size = 0;
@@ -67,11 +70,11 @@ TEST (ResourceTable, FontsHaveThePinnedSizes)
 TEST (ResourceTable, NamesThatAreNotInTheTableFindNothing)
 {
     const char* const strangers[] = {
-        "oswald_ttf",      // wrong case
+        "oswald_ttf", // wrong case
         "OSWALD_TTF",
-        "Oswald_ttf ",     // trailing space
-        "Oswald.ttf",      // the file name is not the resource name
-        "Oswald_tuG",      // same 31-multiplier hash as "Oswald_ttf"
+        "Oswald_ttf ", // trailing space
+        "Oswald.ttf",  // the file name is not the resource name
+        "Oswald_tuG",  // same 31-multiplier hash as "Oswald_ttf"
         "",
         nullptr,
     };

@@ -4,8 +4,8 @@
 
 ArtCanvas::ArtCanvas (int widthUnits, int heightUnits, float pixelsPerUnit)
     : scale (pixelsPerUnit),
-      image (juce::Image::RGB, juce::roundToInt ((float) widthUnits * pixelsPerUnit),
-             juce::roundToInt ((float) heightUnits * pixelsPerUnit), true, juce::SoftwareImageType()),
+      image (juce::Image::RGB, juce::roundToInt ((float)widthUnits * pixelsPerUnit),
+             juce::roundToInt ((float)heightUnits * pixelsPerUnit), true, juce::SoftwareImageType()),
       g (image)
 {
     g.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
@@ -24,24 +24,24 @@ namespace
 // One box pass along rows (step 1) or columns (step = width); three passes approximate a Gaussian.
 void boxPass (std::vector<float>& values, int count, int stride, int lines, int lineStep, int radius)
 {
-    std::vector<float> line ((size_t) count);
-    const float norm = 1.0f / (float) (2 * radius + 1);
+    std::vector<float> line ((size_t)count);
+    const float norm = 1.0f / (float)(2 * radius + 1);
 
     for (int l = 0; l < lines; ++l)
     {
-        float* start = values.data() + (size_t) l * (size_t) lineStep;
+        float* start = values.data() + (size_t)l * (size_t)lineStep;
 
         for (int i = 0; i < count; ++i)
-            line[(size_t) i] = start[(size_t) i * (size_t) stride];
+            line[(size_t)i] = start[(size_t)i * (size_t)stride];
 
         float sum = 0.0f;
         for (int i = -radius; i <= radius; ++i)
-            sum += line[(size_t) juce::jlimit (0, count - 1, i)];
+            sum += line[(size_t)juce::jlimit (0, count - 1, i)];
 
         for (int i = 0; i < count; ++i)
         {
-            start[(size_t) i * (size_t) stride] = sum * norm;
-            sum += line[(size_t) juce::jmin (count - 1, i + radius + 1)] - line[(size_t) juce::jmax (0, i - radius)];
+            start[(size_t)i * (size_t)stride] = sum * norm;
+            sum += line[(size_t)juce::jmin (count - 1, i + radius + 1)] - line[(size_t)juce::jmax (0, i - radius)];
         }
     }
 }
@@ -49,8 +49,7 @@ void boxPass (std::vector<float>& values, int count, int stride, int lines, int 
 // A blurred coverage mask in pixels, ready to be drawn with a colour at `area`'s origin.
 juce::Image blurredMask (const juce::Path& pixelShape, juce::Rectangle<int> area, int radius)
 {
-    juce::Image mask (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true,
-                      juce::SoftwareImageType());
+    juce::Image mask (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
     {
         juce::Graphics mg (mask);
         mg.setColour (juce::Colours::white);
@@ -58,12 +57,12 @@ juce::Image blurredMask (const juce::Path& pixelShape, juce::Rectangle<int> area
     }
 
     const int w = area.getWidth(), h = area.getHeight();
-    std::vector<float> values ((size_t) (w * h));
+    std::vector<float> values ((size_t)(w * h));
     {
         juce::Image::BitmapData data (mask, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                values[(size_t) (y * w + x)] = (float) *data.getPixelPointer (x, y);
+                values[(size_t)(y * w + x)] = (float)*data.getPixelPointer (x, y);
     }
 
     if (radius > 0)
@@ -80,7 +79,8 @@ juce::Image blurredMask (const juce::Path& pixelShape, juce::Rectangle<int> area
     juce::Image::BitmapData data (mask, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            *data.getPixelPointer (x, y) = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (values[(size_t) (y * w + x)]));
+            *data.getPixelPointer (x, y) =
+                (juce::uint8)juce::jlimit (0, 255, juce::roundToInt (values[(size_t)(y * w + x)]));
 
     return mask;
 }
@@ -94,7 +94,7 @@ void drawMask (ArtCanvas& canvas, const juce::Image& mask, juce::Point<int> orig
     canvas.g.restoreState();
 }
 
-float hash (juce::Random& random)
+float signedRandom (juce::Random& random)
 {
     return random.nextFloat() * 2.0f - 1.0f;
 }
@@ -102,7 +102,8 @@ float hash (juce::Random& random)
 void addToPixel (juce::Image::BitmapData& data, int x, int y, float delta)
 {
     auto* p = reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, y));
-    const auto shift = [delta] (juce::uint8 c) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) c + delta)); };
+    const auto shift = [delta] (juce::uint8 c)
+    { return (juce::uint8)juce::jlimit (0, 255, juce::roundToInt ((float)c + delta)); };
     p->setARGB (255, shift (p->getRed()), shift (p->getGreen()), shift (p->getBlue()));
 }
 } // namespace
@@ -139,7 +140,7 @@ void grain (ArtCanvas& canvas, juce::Rectangle<float> area, float amount, juce::
 
     for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
         for (int x = pixels.getX(); x < pixels.getRight(); ++x)
-            addToPixel (data, x, y, hash (random) * amount * 255.0f);
+            addToPixel (data, x, y, signedRandom (random) * amount * 255.0f);
 }
 
 void brushed (ArtCanvas& canvas, juce::Rectangle<float> area, float amount, juce::int64 seed)
@@ -147,21 +148,21 @@ void brushed (ArtCanvas& canvas, juce::Rectangle<float> area, float amount, juce
     juce::Random random (seed);
     const auto pixels = canvas.toPixels (area);
     const int w = pixels.getWidth();
-    std::vector<float> streak ((size_t) w);
+    std::vector<float> streak ((size_t)w);
     juce::Image::BitmapData data (canvas.image, juce::Image::BitmapData::readWrite);
 
     for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
     {
         for (auto& s : streak)
-            s = hash (random);
+            s = signedRandom (random);
 
         // Long runs along the row are the brush strokes; each row gets its own.
         boxPass (streak, w, 1, 1, 0, 24);
         boxPass (streak, w, 1, 1, 0, 24);
-        const float rowTone = hash (random) * 0.35f;
+        const float rowTone = signedRandom (random) * 0.35f;
 
         for (int x = 0; x < w; ++x)
-            addToPixel (data, pixels.getX() + x, y, (streak[(size_t) x] * 5.0f + rowTone) * amount * 255.0f);
+            addToPixel (data, pixels.getX() + x, y, (streak[(size_t)x] * 5.0f + rowTone) * amount * 255.0f);
     }
 }
 
@@ -172,7 +173,7 @@ void screw (ArtCanvas& canvas, juce::Point<float> centre, float radius, float an
 
     juce::Path head;
     head.addEllipse (disc);
-    shadow (canvas, head, juce::Colours::black.withAlpha (0.7f), radius * 0.35f, { 0.0f, radius * 0.25f });
+    shadow (canvas, head, juce::Colours::black.withAlpha (0.7f), radius * 0.35f, {0.0f, radius * 0.25f});
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc9c2b8), disc.getX(), disc.getY(),
                                              juce::Colour (0xff4a433d), disc.getRight(), disc.getBottom(), false));
@@ -184,13 +185,14 @@ void screw (ArtCanvas& canvas, juce::Point<float> centre, float radius, float an
     // Cross slot: a dark cut with a light lower lip where the light catches it.
     const auto arm = juce::Point<float> (std::cos (angle), std::sin (angle)) * radius * 0.62f;
     const auto across = juce::Point<float> (-arm.y, arm.x);
-    for (const auto d : { arm, across })
+    for (const auto d : {arm, across})
     {
         g.setColour (juce::Colours::white.withAlpha (0.25f));
-        g.drawLine ({ centre - d + juce::Point<float> (0.0f, radius * 0.09f), centre + d + juce::Point<float> (0.0f, radius * 0.09f) },
+        g.drawLine ({centre - d + juce::Point<float> (0.0f, radius * 0.09f),
+                     centre + d + juce::Point<float> (0.0f, radius * 0.09f)},
                     radius * 0.26f);
         g.setColour (juce::Colour (0xff15110e));
-        g.drawLine ({ centre - d, centre + d }, radius * 0.24f);
+        g.drawLine ({centre - d, centre + d}, radius * 0.24f);
     }
 
     g.setColour (juce::Colours::black.withAlpha (0.5f));

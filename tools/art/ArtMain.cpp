@@ -1,5 +1,6 @@
-// velto-art: redraws the faceplate and the wood texture and writes them as PNG files.
-// Usage: velto-art [output folder]; the default is the source tree's resources/ folder.
+// velto-art: redraws the faceplate and the wood texture and writes them as PNG files, plus a
+// half-size copy of the faceplate for the documentation.
+// Usage: velto-art [resources folder [docs folder]]; the defaults are the source tree's.
 #include "FaceplateArt.h"
 #include "WoodArt.h"
 
@@ -9,31 +10,38 @@ namespace
 {
 bool writePng (const juce::Image& image, const juce::File& file)
 {
+    if (!file.getParentDirectory().createDirectory())
+        return false;
+
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
     return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+juce::File folderFromArgument (int argc, char** argv, int index, const char* fallback)
+{
+    return argc > index ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[index]) : juce::File (fallback);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder (argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
-                                      : juce::File (VELTO_ART_DEFAULT_OUTPUT));
+    const auto resources = folderFromArgument (argc, argv, 1, VELTO_ART_RESOURCES_DIR);
+    const auto docs = folderFromArgument (argc, argv, 2, VELTO_ART_DOCS_DIR);
 
-    if (! folder.createDirectory())
-    {
-        std::fprintf (stderr, "velto-art: cannot create %s\n", folder.getFullPathName().toRawUTF8());
-        return 1;
-    }
+    const auto faceplate = renderFaceplate();
+    const std::pair<juce::File, juce::Image> outputs[] = {
+        {resources.getChildFile ("velto_faceplate.png"), faceplate},
+        {resources.getChildFile ("fx_wood.png"), renderWood()},
+        {docs.getChildFile ("faceplate.png"), faceplate.rescaled (faceplate.getWidth() / 2, faceplate.getHeight() / 2,
+                                                                  juce::Graphics::highResamplingQuality)},
+    };
 
-    const std::pair<const char*, juce::Image> outputs[] = { { "velto_faceplate.png", renderFaceplate() },
-                                                            { "fx_wood.png", renderWood() } };
-    for (const auto& [name, image] : outputs)
+    for (const auto& [file, image] : outputs)
     {
-        const auto file = folder.getChildFile (name);
-        if (! writePng (image, file))
+        if (!writePng (image, file))
         {
             std::fprintf (stderr, "velto-art: cannot write %s\n", file.getFullPathName().toRawUTF8());
             return 1;

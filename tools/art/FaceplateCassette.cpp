@@ -26,7 +26,7 @@ void shell (ArtCanvas& canvas, juce::Rectangle<float> box)
     auto& g = canvas.g;
     juce::Path body;
     body.addRoundedRectangle (box, 7.0f);
-    ArtPaint::shadow (canvas, body, juce::Colours::black.withAlpha (0.85f), 8.0f, { 0.0f, 6.0f });
+    ArtPaint::shadow (canvas, body, juce::Colours::black.withAlpha (0.85f), 8.0f, {0.0f, 6.0f});
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2725), box.getX(), box.getY(),
                                              juce::Colour (0xff121110), box.getX(), box.getBottom(), false));
@@ -42,13 +42,13 @@ void shell (ArtCanvas& canvas, juce::Rectangle<float> box)
     ramp.lineTo (at (box, 0.83f, 1.0f));
     ramp.lineTo (at (box, 0.17f, 1.0f));
     ramp.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff302c29), 0.0f, top,
-                                             juce::Colour (0xff1a1816), 0.0f, box.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff302c29), 0.0f, top, juce::Colour (0xff1a1816), 0.0f,
+                                             box.getBottom(), false));
     g.fillPath (ramp);
     g.setColour (juce::Colours::white.withAlpha (0.12f));
     g.strokePath (ramp, juce::PathStrokeType (0.7f));
 
-    for (const float fx : { 0.31f, 0.69f })
+    for (const float fx : {0.31f, 0.69f})
     {
         const auto hole = juce::Rectangle<float> (9.0f, 9.0f).withCentre (at (box, fx, 0.9f));
         g.setColour (juce::Colour (0xff060505));
@@ -56,7 +56,7 @@ void shell (ArtCanvas& canvas, juce::Rectangle<float> box)
         g.setColour (juce::Colours::white.withAlpha (0.1f));
         g.drawEllipse (hole.translated (0.0f, 0.6f), 0.6f);
     }
-    for (const float fx : { 0.41f, 0.59f })
+    for (const float fx : {0.41f, 0.59f})
     {
         g.setColour (juce::Colour (0xff060505));
         g.fillRoundedRectangle (juce::Rectangle<float> (8.0f, 7.0f).withCentre (at (box, fx, 0.885f)), 1.0f);
@@ -67,8 +67,8 @@ void shell (ArtCanvas& canvas, juce::Rectangle<float> box)
     g.setColour (juce::Colour (0xff8a7a63));
     g.fillRect (juce::Rectangle<float> (10.0f, 3.0f).withCentre (at (box, 0.5f, 0.915f)));
 
-    for (const auto p : { at (box, 0.035f, 0.07f), at (box, 0.965f, 0.07f), at (box, 0.035f, 0.93f),
-                          at (box, 0.965f, 0.93f) })
+    for (const auto p :
+         {at (box, 0.035f, 0.07f), at (box, 0.965f, 0.07f), at (box, 0.035f, 0.93f), at (box, 0.965f, 0.93f)})
         ArtPaint::screw (canvas, p, 3.6f, 0.5f);
 }
 
@@ -76,8 +76,8 @@ void tapePack (ArtCanvas& canvas, juce::Point<float> centre, float radius)
 {
     auto& g = canvas.g;
     const auto disc = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a2d1a), centre.x, centre.y,
-                                             juce::Colour (0xff26150b), centre.x + radius, centre.y, true));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a2d1a), centre.x, centre.y, juce::Colour (0xff26150b),
+                                             centre.x + radius, centre.y, true));
     g.fillEllipse (disc);
 
     // Wound layers catch the light as faint rings.
@@ -104,7 +104,7 @@ void hub (ArtCanvas& canvas, juce::Point<float> centre, float radius, float turn
     g.setColour (juce::Colour (0xffe2dbcd));
     for (int i = 0; i < 6; ++i)
     {
-        const float a = turn + juce::MathConstants<float>::twoPi * (float) i / 6.0f;
+        const float a = turn + juce::MathConstants<float>::twoPi * (float)i / 6.0f;
         juce::Path tooth;
         tooth.addRoundedRectangle (-1.3f, -radius * 0.72f, 2.6f, radius * 0.3f, 0.8f);
         g.fillPath (tooth, juce::AffineTransform::rotation (a).translated (centre));
@@ -124,11 +124,12 @@ void label (ArtCanvas& canvas, juce::Rectangle<float> box)
     g.fillPath (paperPath);
 
     // Three retro stripes run behind the window.
-    const juce::Colour stripes[] = { juce::Colour (0xffe8973a), juce::Colour (0xffc0562a), juce::Colour (0xff6b3f1f) };
+    const juce::Colour stripes[] = {juce::Colour (0xffe8973a), juce::Colour (0xffc0562a), juce::Colour (0xff6b3f1f)};
     for (int i = 0; i < 3; ++i)
     {
-        const auto band = juce::Rectangle<float> (paper.getX(), paper.getY() + paper.getHeight() * (0.5f + 0.1f * (float) i),
-                                                  paper.getWidth(), paper.getHeight() * 0.1f);
+        const auto band =
+            juce::Rectangle<float> (paper.getX(), paper.getY() + paper.getHeight() * (0.5f + 0.1f * (float)i),
+                                    paper.getWidth(), paper.getHeight() * 0.1f);
         g.setColour (stripes[i]);
         g.fillRect (band);
     }
@@ -139,7 +140,7 @@ void label (ArtCanvas& canvas, juce::Rectangle<float> box)
     g.drawText ("Velto", title.withTrimmedLeft (26.0f), juce::Justification::centredLeft, false);
 
     // Side A badge.
-    const auto side = juce::Rectangle<float> (19.0f, 19.0f).withCentre ({ title.getX() + 10.0f, title.getCentreY() });
+    const auto side = juce::Rectangle<float> (19.0f, 19.0f).withCentre ({title.getX() + 10.0f, title.getCentreY()});
     g.setColour (juce::Colour (0xff2c2016));
     g.fillRoundedRectangle (side, 3.0f);
     g.setColour (juce::Colour (0xfff3ead6));
@@ -189,7 +190,7 @@ void window (ArtCanvas& canvas, juce::Rectangle<float> box)
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.14f), 0.0f, opening.getY(),
                                              juce::Colours::transparentWhite, 0.0f, opening.getCentreY(), false));
     g.fillRect (opening);
-    ArtPaint::innerShadow (canvas, openingPath, juce::Colours::black.withAlpha (0.8f), 2.5f, { 0.0f, 1.5f });
+    ArtPaint::innerShadow (canvas, openingPath, juce::Colours::black.withAlpha (0.8f), 2.5f, {0.0f, 1.5f});
     g.restoreState();
 
     g.setColour (juce::Colour (0xff2c2016));
@@ -203,11 +204,11 @@ void cassetteWindow (ArtCanvas& canvas)
     const auto frame = FaceLayout::cassetteWindow;
     juce::Path framePath;
     framePath.addRoundedRectangle (frame, 14.0f);
-    ArtPaint::shadow (canvas, framePath, juce::Colours::black.withAlpha (0.6f), 6.0f, { 0.0f, 4.0f });
+    ArtPaint::shadow (canvas, framePath, juce::Colours::black.withAlpha (0.6f), 6.0f, {0.0f, 4.0f});
 
     // Dark anodised bezel with a bright chamfer along its top.
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3c3129), 0.0f, frame.getY(),
-                                             juce::Colour (0xff15100c), 0.0f, frame.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3c3129), 0.0f, frame.getY(), juce::Colour (0xff15100c),
+                                             0.0f, frame.getBottom(), false));
     g.fillPath (framePath);
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.28f), 0.0f, frame.getY(),
                                              juce::Colours::white.withAlpha (0.02f), 0.0f, frame.getBottom(), false));
@@ -216,8 +217,8 @@ void cassetteWindow (ArtCanvas& canvas)
     const auto well = frame.reduced (11.0f);
     juce::Path wellPath;
     wellPath.addRoundedRectangle (well, 6.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a1512), 0.0f, well.getY(),
-                                             juce::Colour (0xff0a0807), 0.0f, well.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a1512), 0.0f, well.getY(), juce::Colour (0xff0a0807),
+                                             0.0f, well.getBottom(), false));
     g.fillPath (wellPath);
 
     g.saveState();
@@ -227,7 +228,7 @@ void cassetteWindow (ArtCanvas& canvas)
     label (canvas, cassette);
     window (canvas, cassette);
 
-    ArtPaint::innerShadow (canvas, wellPath, juce::Colours::black.withAlpha (0.9f), 6.0f, { 0.0f, 4.0f });
+    ArtPaint::innerShadow (canvas, wellPath, juce::Colours::black.withAlpha (0.9f), 6.0f, {0.0f, 4.0f});
 
     // The glass: a broad diagonal reflection and a fine bright edge at the top.
     juce::Path sheen;
@@ -237,7 +238,8 @@ void cassetteWindow (ArtCanvas& canvas)
     sheen.lineTo (well.getX(), well.getBottom());
     sheen.closeSubPath();
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.07f), well.getX(), well.getY(),
-                                             juce::Colours::white.withAlpha (0.0f), well.getCentreX(), well.getBottom(), false));
+                                             juce::Colours::white.withAlpha (0.0f), well.getCentreX(), well.getBottom(),
+                                             false));
     g.fillPath (sheen);
     g.restoreState();
 

@@ -18,9 +18,11 @@ juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
     return centre + juce::Point<float> (std::sin (angle), -std::cos (angle)) * radius;
 }
 
+// Bebas Neue's heavy capitals stay legible when the editor shows the artwork at a third of its size.
 juce::Font caption (float height, float kerning)
 {
-    return Fonts::engraved (height).withExtraKerningFactor (kerning);
+    return juce::Font (juce::FontOptions (Fonts::bebasTypeface()).withHeight (height * 1.15f))
+        .withExtraKerningFactor (kerning);
 }
 
 // A machined aluminium skirt: a cone whose brushing throws light in two opposite sectors.
@@ -30,14 +32,15 @@ void skirt (ArtCanvas& canvas, juce::Point<float> centre, float outer, float inn
     constexpr int sectors = 240;
     for (int i = 0; i < sectors; ++i)
     {
-        const float a0 = juce::MathConstants<float>::twoPi * (float) i / (float) sectors;
-        const float a1 = juce::MathConstants<float>::twoPi * (float) (i + 1) / (float) sectors;
+        const float a0 = juce::MathConstants<float>::twoPi * (float)i / (float)sectors;
+        const float a1 = juce::MathConstants<float>::twoPi * (float)(i + 1) / (float)sectors;
         const float mid = 0.5f * (a0 + a1);
         const float light = 0.45f + 0.3f * std::cos (2.0f * (mid + 0.5f)) + 0.08f * std::cos (6.0f * mid);
         juce::Path wedge;
         wedge.addPieSegment (juce::Rectangle<float> (outer * 2.0f, outer * 2.0f).withCentre (centre), a0, a1 + 0.004f,
                              inner / outer);
-        g.setColour (juce::Colour::greyLevel (juce::jlimit (0.0f, 1.0f, light)).withMultipliedSaturation (0.0f)
+        g.setColour (juce::Colour::greyLevel (juce::jlimit (0.0f, 1.0f, light))
+                         .withMultipliedSaturation (0.0f)
                          .interpolatedWith (juce::Colour (0xffd9c7a8), 0.15f));
         g.fillPath (wedge);
     }
@@ -58,7 +61,7 @@ void knobSeat (ArtCanvas& canvas, juce::Rectangle<float> knob, bool small, const
     well.addEllipse (juce::Rectangle<float> (seat * 2.0f, seat * 2.0f).withCentre (centre));
     g.setColour (juce::Colour (0xff0d0a08));
     g.fillPath (well);
-    ArtPaint::innerShadow (canvas, well, juce::Colours::black, 3.0f, { 0.0f, 2.5f });
+    ArtPaint::innerShadow (canvas, well, juce::Colours::black, 3.0f, {0.0f, 2.5f});
     g.setColour (juce::Colours::white.withAlpha (0.09f));
     g.strokePath (well, juce::PathStrokeType (0.8f), juce::AffineTransform::translation (0.0f, 0.8f));
 
@@ -69,20 +72,22 @@ void knobSeat (ArtCanvas& canvas, juce::Rectangle<float> knob, bool small, const
     const float tickOut = tickIn + (small ? 4.5f : 6.0f);
     for (int i = 0; i <= 10; ++i)
     {
-        const float a = kSweepStart + (kSweepEnd - kSweepStart) * (float) i / 10.0f;
+        const float a = kSweepStart + (kSweepEnd - kSweepStart) * (float)i / 10.0f;
         const bool major = i == 0 || i == 5 || i == 10;
         const float outer = major ? tickOut + (small ? 1.5f : 2.5f) : tickOut;
         g.setColour (FaceInk::cream.withAlpha (major ? 0.9f : 0.6f));
-        g.drawLine ({ polar (centre, tickIn, a), polar (centre, outer, a) }, major ? 1.6f : 1.1f);
+        g.drawLine ({polar (centre, tickIn, a), polar (centre, outer, a)}, major ? 1.6f : 1.1f);
     }
 
     if (minLabel.isNotEmpty())
     {
-        const float r = tickOut + 9.0f;
-        ArtPaint::print (canvas, minLabel, juce::Rectangle<float> (30.0f, 12.0f).withCentre (polar (centre, r, kSweepStart)),
-                         caption (10.0f, 0.1f), FaceInk::dim);
-        ArtPaint::print (canvas, maxLabel, juce::Rectangle<float> (30.0f, 12.0f).withCentre (polar (centre, r, kSweepEnd)),
-                         caption (10.0f, 0.1f), FaceInk::dim);
+        const float r = tickOut + 13.0f;
+        ArtPaint::print (canvas, minLabel,
+                         juce::Rectangle<float> (30.0f, 12.0f).withCentre (polar (centre, r, kSweepStart)),
+                         caption (11.5f, 0.1f), FaceInk::dim);
+        ArtPaint::print (canvas, maxLabel,
+                         juce::Rectangle<float> (30.0f, 12.0f).withCentre (polar (centre, r, kSweepEnd)),
+                         caption (11.5f, 0.1f), FaceInk::dim);
     }
 }
 
@@ -92,10 +97,10 @@ void meterWindow (ArtCanvas& canvas, juce::Rectangle<float> face)
     const auto bezel = face.expanded (10.0f);
     juce::Path bezelPath;
     bezelPath.addRoundedRectangle (bezel, 17.0f);
-    ArtPaint::shadow (canvas, bezelPath, juce::Colours::black.withAlpha (0.65f), 6.0f, { 0.0f, 4.0f });
+    ArtPaint::shadow (canvas, bezelPath, juce::Colours::black.withAlpha (0.65f), 6.0f, {0.0f, 4.0f});
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3c3129), 0.0f, bezel.getY(),
-                                             juce::Colour (0xff15100c), 0.0f, bezel.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3c3129), 0.0f, bezel.getY(), juce::Colour (0xff15100c),
+                                             0.0f, bezel.getBottom(), false));
     g.fillPath (bezelPath);
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.28f), 0.0f, bezel.getY(),
                                              juce::Colours::white.withAlpha (0.02f), 0.0f, bezel.getBottom(), false));
@@ -104,16 +109,18 @@ void meterWindow (ArtCanvas& canvas, juce::Rectangle<float> face)
     // Cream meter face; the meter component paints its own scale over it.
     juce::Path facePath;
     facePath.addRoundedRectangle (face, face.getHeight() * 0.1f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff5f2e6), 0.0f, face.getY(),
-                                             juce::Colour (0xffe9e3cf), 0.0f, face.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff5f2e6), 0.0f, face.getY(), juce::Colour (0xffe9e3cf),
+                                             0.0f, face.getBottom(), false));
     g.fillPath (facePath);
-    ArtPaint::innerShadow (canvas, facePath, juce::Colours::black.withAlpha (0.45f), 5.0f, { 0.0f, 3.0f });
+    ArtPaint::innerShadow (canvas, facePath, juce::Colours::black.withAlpha (0.45f), 5.0f, {0.0f, 3.0f});
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.strokePath (facePath, juce::PathStrokeType (1.2f));
 
-    for (const auto corner : { bezel.getTopLeft(), bezel.getTopRight(), bezel.getBottomLeft(), bezel.getBottomRight() })
-        ArtPaint::screw (canvas, corner + (bezel.getCentre() - corner) / std::hypot (bezel.getCentre().x - corner.x,
-                                                                                     bezel.getCentre().y - corner.y) * 7.5f,
+    for (const auto corner : {bezel.getTopLeft(), bezel.getTopRight(), bezel.getBottomLeft(), bezel.getBottomRight()})
+        ArtPaint::screw (canvas,
+                         corner + (bezel.getCentre() - corner) /
+                                      std::hypot (bezel.getCentre().x - corner.x, bezel.getCentre().y - corner.y) *
+                                      7.5f,
                          2.6f, 0.6f);
 }
 } // namespace
@@ -140,7 +147,7 @@ void tapeSelector (ArtCanvas& canvas)
     trayPath.addRoundedRectangle (tray, 8.0f);
     g.setColour (juce::Colour (0xff0d0a08));
     g.fillPath (trayPath);
-    ArtPaint::innerShadow (canvas, trayPath, juce::Colours::black, 3.0f, { 0.0f, 2.5f });
+    ArtPaint::innerShadow (canvas, trayPath, juce::Colours::black, 3.0f, {0.0f, 2.5f});
     g.setColour (juce::Colours::white.withAlpha (0.09f));
     g.strokePath (trayPath, juce::PathStrokeType (0.8f), juce::AffineTransform::translation (0.0f, 0.8f));
 }
@@ -152,15 +159,15 @@ void lamp (ArtCanvas& canvas)
     const auto disc = [centre] (float r) { return juce::Rectangle<float> (r * 2.0f, r * 2.0f).withCentre (centre); };
 
     // Light spilling onto the panel around the lens.
-    juce::ColourGradient halo (juce::Colour (0x60ff5a2a), centre.x, centre.y, juce::Colour (0x00ff5a2a), centre.x + 30.0f,
-                               centre.y, true);
+    juce::ColourGradient halo (juce::Colour (0x60ff5a2a), centre.x, centre.y, juce::Colour (0x00ff5a2a),
+                               centre.x + 30.0f, centre.y, true);
     halo.addColour (0.35, juce::Colour (0x28ff5a2a));
     g.setGradientFill (halo);
     g.fillEllipse (disc (30.0f));
 
     juce::Path bezel;
     bezel.addEllipse (disc (10.5f));
-    ArtPaint::shadow (canvas, bezel, juce::Colours::black.withAlpha (0.7f), 3.0f, { 0.0f, 2.0f });
+    ArtPaint::shadow (canvas, bezel, juce::Colours::black.withAlpha (0.7f), 3.0f, {0.0f, 2.0f});
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe9e3da), centre.x, centre.y - 10.5f,
                                              juce::Colour (0xff4b453f), centre.x, centre.y + 10.5f, false));
     g.fillPath (bezel);
@@ -183,37 +190,42 @@ void legends (ArtCanvas& canvas)
     ArtPaint::print (canvas, "WOBBLE", under (FaceLayout::wobbleKnob, 8.0f), caption (17.0f, 0.22f), FaceInk::cream);
     ArtPaint::print (canvas, "WEAR", under (FaceLayout::wearKnob, 8.0f), caption (17.0f, 0.22f), FaceInk::cream);
     ArtPaint::print (canvas, "MIX", under (FaceLayout::mixKnob, 8.0f), caption (17.0f, 0.22f), FaceInk::cream);
-    ArtPaint::print (canvas, "DRIVE", under (FaceLayout::driveKnob, 2.0f).withHeight (13.0f), caption (12.5f, 0.22f),
-                     FaceInk::cream);
+    // Beside its knob rather than under it, so that it does not run into the tape selector's caption.
+    const auto drive = FaceLayout::driveKnob;
+    ArtPaint::print (canvas, "DRIVE", {drive.getRight() + 14.0f, drive.getCentreY() - 8.0f, 80.0f, 16.0f},
+                     caption (14.0f, 0.22f), FaceInk::cream, juce::Justification::centredLeft);
 
     const auto strip = FaceLayout::tapeStrip;
-    ArtPaint::print (canvas, "TAPE TYPE", juce::Rectangle<float> (strip.getX(), strip.getY() - 21.0f, strip.getWidth(), 12.0f),
-                     caption (11.5f, 0.25f), FaceInk::cream);
+    ArtPaint::print (canvas, "TAPE TYPE",
+                     juce::Rectangle<float> (strip.getX(), strip.getY() - 22.0f, strip.getWidth(), 14.0f),
+                     caption (13.5f, 0.25f), FaceInk::cream);
 
-    ArtPaint::print (canvas, "POWER", juce::Rectangle<float> (FaceLayout::lamp.x - 78.0f, FaceLayout::lamp.y - 6.0f, 60.0f, 12.0f),
-                     caption (10.0f, 0.2f), FaceInk::dim, juce::Justification::centredRight);
+    ArtPaint::print (canvas, "POWER",
+                     juce::Rectangle<float> (FaceLayout::lamp.x - 78.0f, FaceLayout::lamp.y - 7.0f, 60.0f, 14.0f),
+                     caption (11.5f, 0.2f), FaceInk::dim, juce::Justification::centredRight);
 
-    ArtPaint::print (canvas, "INPUT", FaceLayout::vuIn.withY (FaceLayout::vuIn.getY() - 32.0f).withHeight (12.0f),
-                     caption (11.5f, 0.3f), FaceInk::dim);
-    ArtPaint::print (canvas, "OUTPUT", FaceLayout::vuOut.withY (FaceLayout::vuOut.getY() - 32.0f).withHeight (12.0f),
-                     caption (11.5f, 0.3f), FaceInk::dim);
+    ArtPaint::print (canvas, "INPUT", FaceLayout::vuIn.withY (FaceLayout::vuIn.getY() - 33.0f).withHeight (14.0f),
+                     caption (13.0f, 0.3f), FaceInk::cream.withAlpha (0.7f));
+    ArtPaint::print (canvas, "OUTPUT", FaceLayout::vuOut.withY (FaceLayout::vuOut.getY() - 33.0f).withHeight (14.0f),
+                     caption (13.0f, 0.3f), FaceInk::cream.withAlpha (0.7f));
 
     // Maker's mark top left, model top right, a line of small print under the cassette.
-    ArtPaint::print (canvas, "Brindle", { 72.0f, 38.0f, 200.0f, 30.0f }, Fonts::righteous (26.0f), FaceInk::accent,
+    ArtPaint::print (canvas, "Brindle", {72.0f, 38.0f, 200.0f, 30.0f}, Fonts::righteous (26.0f), FaceInk::accent,
                      juce::Justification::centredLeft);
-    ArtPaint::print (canvas, "AUDIO  WORKSHOP", { 73.0f, 66.0f, 200.0f, 12.0f }, caption (9.0f, 0.35f), FaceInk::dim,
+    ArtPaint::print (canvas, "AUDIO  WORKSHOP", {73.0f, 66.0f, 220.0f, 12.0f}, caption (10.5f, 0.3f), FaceInk::dim,
                      juce::Justification::centredLeft);
 
-    const juce::Rectangle<float> model { 728.0f, 36.0f, 200.0f, 30.0f };
-    ArtPaint::print (canvas, "VT-60", model, juce::FontOptions (Fonts::bebasTypeface()).withHeight (30.0f)
-                                                 .withKerningFactor (0.06f), FaceInk::cream, juce::Justification::centredRight);
-    ArtPaint::print (canvas, "STEREO  CASSETTE  DECK", model.withY (66.0f).withHeight (12.0f), caption (9.0f, 0.35f),
+    const juce::Rectangle<float> model{728.0f, 36.0f, 200.0f, 30.0f};
+    ArtPaint::print (canvas, "VT-60", model,
+                     juce::FontOptions (Fonts::bebasTypeface()).withHeight (30.0f).withKerningFactor (0.06f),
+                     FaceInk::cream, juce::Justification::centredRight);
+    ArtPaint::print (canvas, "STEREO  CASSETTE  DECK", model.withY (66.0f).withHeight (12.0f), caption (10.5f, 0.3f),
                      FaceInk::dim, juce::Justification::centredRight);
 
     const auto window = FaceLayout::cassetteWindow;
     ArtPaint::print (canvas, juce::String::fromUTF8 ("3 HEAD  \xc2\xb7  DUAL CAPSTAN  \xc2\xb7  1 7/8 IPS"),
-                     juce::Rectangle<float> (window.getX(), window.getBottom() + 14.0f, window.getWidth(), 12.0f),
-                     caption (10.0f, 0.3f), FaceInk::dim);
+                     juce::Rectangle<float> (window.getX(), window.getBottom() + 14.0f, window.getWidth(), 14.0f),
+                     caption (11.5f, 0.3f), FaceInk::dim);
 }
 
 void namePlate (ArtCanvas& canvas)
@@ -224,7 +236,7 @@ void namePlate (ArtCanvas& canvas)
     // seats that patch in the panel.
     juce::Path platePath;
     platePath.addRectangle (plate);
-    ArtPaint::shadow (canvas, platePath, juce::Colours::black.withAlpha (0.7f), 5.0f, { -1.0f, 3.0f });
+    ArtPaint::shadow (canvas, platePath, juce::Colours::black.withAlpha (0.7f), 5.0f, {-1.0f, 3.0f});
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2b211a), plate.getX(), plate.getY(),
                                              juce::Colour (0xff17110c), plate.getRight(), plate.getBottom(), false));
     g.fillRect (plate);
@@ -238,7 +250,8 @@ void namePlate (ArtCanvas& canvas)
                 juce::Justification::centredRight, false);
     g.setColour (juce::Colour (0xe6b08a5a));
     g.setFont (Fonts::engraved (14.5f).withExtraKerningFactor (0.18f));
-    g.drawText ("CASSETTE  EMULATOR", juce::Rectangle<float> (plate.getX() - 60.0f, 548.0f, 985.0f - (plate.getX() - 60.0f), 22.0f),
+    g.drawText ("CASSETTE  EMULATOR",
+                juce::Rectangle<float> (plate.getX() - 60.0f, 548.0f, 985.0f - (plate.getX() - 60.0f), 22.0f),
                 juce::Justification::centredRight, false);
 }
 } // namespace FaceParts

@@ -5,7 +5,7 @@ namespace FaceParts
 {
 namespace
 {
-const juce::Rectangle<float> kWhole { 0.0f, 0.0f, (float) FaceLayout::width, (float) FaceLayout::height };
+const juce::Rectangle<float> kWhole{0.0f, 0.0f, (float)FaceLayout::width, (float)FaceLayout::height};
 
 // A slotted rack-mounting hole with its screw, as on a 19-inch ear.
 void rackSlot (ArtCanvas& canvas, juce::Point<float> centre)
@@ -17,7 +17,7 @@ void rackSlot (ArtCanvas& canvas, juce::Point<float> centre)
 
     g.setColour (FaceInk::hole);
     g.fillPath (path);
-    ArtPaint::innerShadow (canvas, path, juce::Colours::black, 3.0f, { 0.0f, 2.0f });
+    ArtPaint::innerShadow (canvas, path, juce::Colours::black, 3.0f, {0.0f, 2.0f});
     g.setColour (juce::Colours::white.withAlpha (0.07f));
     g.strokePath (path, juce::PathStrokeType (0.8f), juce::AffineTransform::translation (0.0f, 0.8f));
     ArtPaint::screw (canvas, centre + juce::Point<float> (-3.0f, 0.0f), 8.0f, 0.4f);
@@ -30,14 +30,15 @@ void handle (ArtCanvas& canvas, float centreX)
     const auto bar = juce::Rectangle<float> (centreX - 7.0f, top, 14.0f, bottom - top);
 
     // Mounting blocks first: the bar stands off the panel on them.
-    for (const float y : { top, bottom })
+    for (const float y : {top, bottom})
     {
-        const auto block = juce::Rectangle<float> (30.0f, 30.0f).withCentre ({ centreX, y });
+        const auto block = juce::Rectangle<float> (30.0f, 30.0f).withCentre ({centreX, y});
         juce::Path blockPath;
         blockPath.addRoundedRectangle (block, 5.0f);
-        ArtPaint::shadow (canvas, blockPath, juce::Colours::black.withAlpha (0.75f), 5.0f, { 1.0f, 4.0f });
+        ArtPaint::shadow (canvas, blockPath, juce::Colours::black.withAlpha (0.75f), 5.0f, {1.0f, 4.0f});
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3b3129), block.getX(), block.getY(),
-                                                 juce::Colour (0xff16110d), block.getRight(), block.getBottom(), false));
+                                                 juce::Colour (0xff16110d), block.getRight(), block.getBottom(),
+                                                 false));
         g.fillPath (blockPath);
         g.setColour (juce::Colours::white.withAlpha (0.09f));
         g.strokePath (blockPath, juce::PathStrokeType (0.8f));
@@ -45,10 +46,11 @@ void handle (ArtCanvas& canvas, float centreX)
 
     juce::Path barPath;
     barPath.addRoundedRectangle (bar, 7.0f);
-    ArtPaint::shadow (canvas, barPath, juce::Colours::black.withAlpha (0.8f), 9.0f, { 5.0f, 9.0f });
+    ArtPaint::shadow (canvas, barPath, juce::Colours::black.withAlpha (0.8f), 9.0f, {5.0f, 9.0f});
 
     // Polished chrome: bands of light across the rod, brightest a little left of centre.
-    juce::ColourGradient chrome (juce::Colour (0xff3a3632), bar.getX(), 0.0f, juce::Colour (0xff2a2623), bar.getRight(), 0.0f, false);
+    juce::ColourGradient chrome (juce::Colour (0xff3a3632), bar.getX(), 0.0f, juce::Colour (0xff2a2623), bar.getRight(),
+                                 0.0f, false);
     chrome.addColour (0.18, juce::Colour (0xffb9b3aa));
     chrome.addColour (0.34, juce::Colour (0xfff4efe6));
     chrome.addColour (0.5, juce::Colour (0xff8c867e));
@@ -58,21 +60,22 @@ void handle (ArtCanvas& canvas, float centreX)
     g.fillPath (barPath);
 
     // The warm panel reflected along the rod's lower side.
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0.0f, top,
-                                             juce::Colour (0x40c8892f), 0.0f, bottom, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0.0f, top, juce::Colour (0x40c8892f),
+                                             0.0f, bottom, false));
     g.fillPath (barPath);
     g.setColour (juce::Colours::black.withAlpha (0.45f));
     g.strokePath (barPath, juce::PathStrokeType (0.7f));
 
-    for (const float y : { top, bottom })
-        ArtPaint::screw (canvas, { centreX, y + (y < 300.0f ? -6.0f : 6.0f) }, 4.2f, 0.3f);
+    for (const float y : {top, bottom})
+        ArtPaint::screw (canvas, {centreX, y + (y < 300.0f ? -6.0f : 6.0f)}, 4.2f, 0.3f);
 }
 } // namespace
 
 void panel (ArtCanvas& canvas)
 {
     auto& g = canvas.g;
-    juce::ColourGradient plate (juce::Colour (0xff2f241b), 0.0f, 0.0f, juce::Colour (0xff1b140f), 0.0f, kWhole.getBottom(), false);
+    juce::ColourGradient plate (juce::Colour (0xff2f241b), 0.0f, 0.0f, juce::Colour (0xff1b140f), 0.0f,
+                                kWhole.getBottom(), false);
     plate.addColour (0.55, juce::Colour (0xff241b15));
     g.setGradientFill (plate);
     g.fillRect (kWhole);
@@ -100,7 +103,7 @@ void panel (ArtCanvas& canvas)
     g.drawLine (2.0f, kWhole.getBottom() - 2.0f, kWhole.getRight() - 2.0f, kWhole.getBottom() - 2.0f, 1.5f);
 
     // The rack ears are part of the same plate, marked off by a fine machined groove.
-    for (const float x : { 52.0f, kWhole.getRight() - 52.0f })
+    for (const float x : {52.0f, kWhole.getRight() - 52.0f})
     {
         g.setColour (juce::Colours::black.withAlpha (0.55f));
         g.drawLine (x, 0.0f, x, kWhole.getBottom(), 1.2f);
@@ -108,8 +111,8 @@ void panel (ArtCanvas& canvas)
         g.drawLine (x + 1.0f, 0.0f, x + 1.0f, kWhole.getBottom(), 0.8f);
     }
 
-    for (const auto centre : { juce::Point<float> (26.0f, 42.0f), juce::Point<float> (26.0f, 598.0f),
-                               juce::Point<float> (974.0f, 42.0f) })
+    for (const auto centre :
+         {juce::Point<float> (26.0f, 42.0f), juce::Point<float> (26.0f, 598.0f), juce::Point<float> (974.0f, 42.0f)})
         rackSlot (canvas, centre);
 }
 
@@ -122,13 +125,13 @@ void vents (ArtCanvas& canvas)
 
     for (int i = 0; i < count; ++i)
     {
-        const auto slot = juce::Rectangle<float> (slotWidth, 46.0f).withCentre ({ left + pitch * (float) i, 60.0f });
+        const auto slot = juce::Rectangle<float> (slotWidth, 46.0f).withCentre ({left + pitch * (float)i, 60.0f});
         juce::Path path;
         path.addRoundedRectangle (slot, slotWidth * 0.5f);
 
         g.setColour (FaceInk::hole);
         g.fillPath (path);
-        ArtPaint::innerShadow (canvas, path, juce::Colours::black, 2.5f, { 0.0f, 3.0f });
+        ArtPaint::innerShadow (canvas, path, juce::Colours::black, 2.5f, {0.0f, 3.0f});
         // Light catches the lower lip of each cut.
         g.setColour (juce::Colours::white.withAlpha (0.1f));
         g.strokePath (path, juce::PathStrokeType (0.7f), juce::AffineTransform::translation (0.0f, 0.9f));

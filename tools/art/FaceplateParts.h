@@ -20,8 +20,8 @@ void namePlate (ArtCanvas& canvas);
 // Colours of the printed legends and the metal, shared by the parts.
 namespace FaceInk
 {
-inline const juce::Colour cream { 0xffeadfc8 };
-inline const juce::Colour dim { 0xff9d9080 };
-inline const juce::Colour accent { 0xffe8973a };
-inline const juce::Colour hole { 0xff0b0806 };
+inline const juce::Colour cream{0xffeadfc8};
+inline const juce::Colour dim{0xff9d9080};
+inline const juce::Colour accent{0xffe8973a};
+inline const juce::Colour hole{0xff0b0806};
 } // namespace FaceInk

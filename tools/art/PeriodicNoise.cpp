@@ -3,7 +3,7 @@
 #include <cmath>
 
 PeriodicNoise::PeriodicNoise (int cellsAcross, int cellsDown, juce::int64 seed)
-    : across (cellsAcross), down (cellsDown), values ((size_t) (cellsAcross * cellsDown))
+    : across (cellsAcross), down (cellsDown), values ((size_t)(cellsAcross * cellsDown))
 {
     juce::Random random (seed);
     for (auto& v : values)
@@ -14,15 +14,15 @@ float PeriodicNoise::lattice (int i, int j) const
 {
     const int wrappedI = ((i % across) + across) % across;
     const int wrappedJ = ((j % down) + down) % down;
-    return values[(size_t) (wrappedJ * across + wrappedI)];
+    return values[(size_t)(wrappedJ * across + wrappedI)];
 }
 
 float PeriodicNoise::at (float u, float v) const
 {
-    const float x = u * (float) across;
-    const float y = v * (float) down;
+    const float x = u * (float)across;
+    const float y = v * (float)down;
     const float fx = std::floor (x), fy = std::floor (y);
-    const int i = (int) fx, j = (int) fy;
+    const int i = (int)fx, j = (int)fy;
     const auto smooth = [] (float t) { return t * t * (3.0f - 2.0f * t); };
     const float tx = smooth (x - fx), ty = smooth (y - fy);
 

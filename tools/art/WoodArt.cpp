@@ -27,11 +27,11 @@ float lateWood (float ring)
 
 juce::Image renderWood()
 {
-    const PeriodicFractal spacing (4, 1, 3, 0x57AA1);  // uneven ring widths across the board
-    const PeriodicFractal drift (3, 1, 3, 0x57AA2);    // rings wander slowly along the grain
+    const PeriodicFractal spacing (4, 1, 3, 0x57AA1); // uneven ring widths across the board
+    const PeriodicFractal drift (3, 1, 3, 0x57AA2);   // rings wander slowly along the grain
     const PeriodicFractal fibres (240, 4, 2, 0x57AA3);
     const PeriodicNoise pores (480, 40, 0x57AA4);
-    const PeriodicFractal figure (2, 3, 2, 0x57AA5);   // broad light and dark patches
+    const PeriodicFractal figure (2, 3, 2, 0x57AA5); // broad light and dark patches
     juce::Random speckle (0x57AA6);
 
     const juce::Colour earlyWood (0xff805634), lateWoodColour (0xff3d2414), fibreDark (0xff30200f);
@@ -43,8 +43,8 @@ juce::Image renderWood()
     {
         for (int x = 0; x < kTileSize; ++x)
         {
-            const float u = ((float) x + 0.5f) / (float) kTileSize;
-            const float v = ((float) y + 0.5f) / (float) kTileSize;
+            const float u = ((float)x + 0.5f) / (float)kTileSize;
+            const float v = ((float)y + 0.5f) / (float)kTileSize;
 
             const float ring = u * kRingsAcross + 1.3f * spacing.at (u, 0.0f) + 0.3f * drift.at (u, v);
             // Fine lines between the rings, three to a ring.
@@ -54,9 +54,10 @@ juce::Image renderWood()
             const float pore = juce::jmax (0.0f, pores.at (u, v) - 0.55f) * 2.2f;
 
             auto colour = earlyWood.interpolatedWith (lateWoodColour, juce::jlimit (0.0f, 1.0f, 0.8f * late + 0.12f));
-            colour = colour.interpolatedWith (fibreDark, juce::jlimit (0.0f, 1.0f, 0.4f * fibre * fibre + 0.12f * streak + pore * 0.5f));
-            colour = colour.withMultipliedBrightness (1.0f + 0.12f * figure.at (u, v)
-                                                      + (speckle.nextFloat() - 0.5f) * 0.05f);
+            colour = colour.interpolatedWith (
+                fibreDark, juce::jlimit (0.0f, 1.0f, 0.4f * fibre * fibre + 0.12f * streak + pore * 0.5f));
+            colour = colour.withMultipliedBrightness (1.0f + 0.12f * figure.at (u, v) +
+                                                      (speckle.nextFloat() - 0.5f) * 0.05f);
 
             data.setPixelColour (x, y, colour);
         }

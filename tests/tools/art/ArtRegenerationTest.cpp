@@ -24,8 +24,8 @@ int countDifferingPixels (const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < a.getWidth(); ++x)
         {
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
-                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance ||
+                std::abs (p.getBlue() - q.getBlue()) > tolerance)
                 ++differing;
         }
     }
@@ -35,7 +35,9 @@ int countDifferingPixels (const juce::Image& a, const juce::Image& b)
 // Leaves the redrawn image where a failing run can be looked at.
 void keepForInspection (const juce::Image& image, const char* fileName)
 {
-    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("VELTO_TEST_OUTPUT", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()))
+    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable (
+                                        "VELTO_TEST_OUTPUT",
+                                        juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()))
                             .getChildFile ("art");
     folder.createDirectory();
     const auto file = folder.getChildFile (fileName);
@@ -47,12 +49,13 @@ void keepForInspection (const juce::Image& image, const char* fileName)
 
 TEST (ArtRegeneration, RedrawnArtworkMatchesTheCommittedImages)
 {
-    const Artwork artworks[] = { { "velto_faceplate.png", renderFaceplate }, { "fx_wood.png", renderWood } };
+    const Artwork artworks[] = {{"velto_faceplate.png", renderFaceplate}, {"fx_wood.png", renderWood}};
 
     for (const auto& artwork : artworks)
     {
         SCOPED_TRACE (artwork.fileName);
-        const auto committed = juce::ImageFileFormat::loadFrom (juce::File (VELTO_RESOURCES_DIR).getChildFile (artwork.fileName));
+        const auto committed =
+            juce::ImageFileFormat::loadFrom (juce::File (VELTO_RESOURCES_DIR).getChildFile (artwork.fileName));
         ASSERT_TRUE (committed.isValid());
 
         const auto redrawn = artwork.render();
@@ -62,6 +65,7 @@ TEST (ArtRegeneration, RedrawnArtworkMatchesTheCommittedImages)
         const int differing = countDifferingPixels (redrawn, committed);
         if (differing != 0)
             keepForInspection (redrawn, artwork.fileName);
-        EXPECT_EQ (differing, 0) << "the generator no longer draws the committed image: run velto-art and commit the result";
+        EXPECT_EQ (differing, 0)
+            << "the generator no longer draws the committed image: run velto-art and commit the result";
     }
 }
