@@ -1,7 +1,7 @@
 // velto-art: redraws the faceplate and the wood texture and writes them as PNG files, plus a
 // half-size copy of the faceplate for the documentation.
 // Usage: velto-art [resources folder [docs folder]]; the defaults are the source tree's.
-#include "FaceplateArt.h"
+#include "FaceplateDrawing.h"
 #include "WoodArt.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #include "FaceplateLayout.h"
 #include "FaceplateParts.h"
 
-#include "BxFonts.h"
+#include "kit/BxFonts.h"
 
 namespace FaceParts
 {

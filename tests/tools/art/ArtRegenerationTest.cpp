@@ -1,4 +1,4 @@
-#include "FaceplateArt.h"
+#include "FaceplateDrawing.h"
 #include "WoodArt.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "FaceplateArt.h"
+#include "FaceplateDrawing.h"
 
 #include "FaceplateLayout.h"
 #include "FaceplateParts.h"
