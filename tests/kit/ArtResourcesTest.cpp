@@ -1,3 +1,4 @@
+#include "editor/FaceplateArt.h"
 #include "kit/BxArt.h"
 
 #include <BinaryData.h>
@@ -93,8 +94,7 @@ TEST (Art, SeamMeasureSeesASeam)
     EXPECT_GT (seamRatio (ramp), 10.0);
 }
 
-// The editor lays its meters over these windows; they must be cream where the meters sit.
-TEST (Art, FaceplateShowsCreamMeterWindowsOnADarkBrownPanel)
+TEST (Art, FaceplateHasWindowsAndSeatsWhereTheEditorPutsItsControls)
 {
     const auto face =
         juce::ImageCache::getFromMemory (BinaryData::velto_faceplate_png, BinaryData::velto_faceplate_pngSize);
@@ -102,12 +102,16 @@ TEST (Art, FaceplateShowsCreamMeterWindowsOnADarkBrownPanel)
     EXPECT_FALSE (face.hasAlphaChannel());
 
     const auto at = [&face] (float x, float y) { return face.getPixelAt ((int)(x * 2.0f), (int)(y * 2.0f)); };
-    for (const auto meter : {juce::Rectangle<float> (137, 198, 153, 115), juce::Rectangle<float> (723, 198, 153, 115)})
+    for (const auto& meter : {kVuInArt, kVuOutArt})
     {
         const auto cream = at (meter.getCentreX(), meter.getY() + 20.0f);
         EXPECT_GT (cream.getBrightness(), 0.85f);
         EXPECT_GE (cream.getRed(), cream.getBlue());
     }
+
+    // Knob seats and the selector's tray are dark recesses under the editor's controls.
+    for (const auto& seat : {kWobbleKnobArt, kWearKnobArt, kMixKnobArt, kDriveKnobArt, kTapeArt})
+        EXPECT_LT (at (seat.getCentreX(), seat.getCentreY()).getBrightness(), 0.1f);
 
     const auto panel = at (100.0f, 250.0f);
     EXPECT_LT (panel.getBrightness(), 0.25f);
