@@ -26,6 +26,25 @@ VeltoProcessor::VeltoProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMS", veltoparam::createLayout())
 {
+    startFromExactDefaults();
+}
+
+// JUCE seeds each raw value from the normalised default without snapping it back onto the
+// parameter's grid, so a fresh "wear" reads 30.0000019 and never settles when the host sets 30 %,
+// because later values within rounding of it are ignored. Seeding the exact defaults makes a new
+// instance save 30 and drive the engine exactly as a project set to 30 % does.
+void VeltoProcessor::startFromExactDefaults()
+{
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto& id = ranged->getParameterID();
+            const auto exact = ranged->convertFrom0to1 (ranged->getDefaultValue());
+            apvts.getRawParameterValue (id)->store (exact);
+            apvts.state.getChildWithProperty ("id", id).setProperty ("value", exact, nullptr);
+        }
+    }
 }
 
 const juce::String VeltoProcessor::getName() const

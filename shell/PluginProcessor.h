@@ -46,6 +46,7 @@ public:
     std::atomic<float> outputLevel { 0.0f };
 
 private:
+    void startFromExactDefaults();
     float rawValue (juce::StringRef id) const noexcept;
     void keepValuesMissingFrom (juce::ValueTree& restored) const;
     void publishLevels (float input, float output) noexcept;

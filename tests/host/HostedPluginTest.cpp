@@ -36,6 +36,18 @@ void fillSignal (juce::AudioBuffer<float>& buffer, int offset)
             buffer.setSample (c, i, 0.6f * std::sin (0.021f * (float) (offset + i) * (float) (c + 1)));
 }
 
+// A bare engine with the controls the processor derives from the default percentages.
+brindle::Velto engineAtDefaults()
+{
+    brindle::Velto engine;
+    engine.wobble = 0.01f * 25.0f;
+    engine.wear = 0.01f * 30.0f;
+    engine.mix = 0.01f * 100.0f;
+    engine.drive = 0.0f;
+    engine.tape = 0;
+    return engine;
+}
+
 // The engine run directly, under the same floating-point mode the processor sets.
 void processReference (brindle::Velto& engine, juce::AudioBuffer<float>& buffer)
 {
@@ -147,7 +159,7 @@ TEST_P (HostedAudio, MatchesTheEngineSampleForSample)
     setNormalised (*plugin, wobble, 0.0f);
     plugin->prepareToPlay (sampleRate, kBlockSize);
 
-    brindle::Velto engine;
+    auto engine = engineAtDefaults();
     engine.prepare (sampleRate);
     engine.tape = 2;
     engine.drive = 0.01f * 50.0f;
@@ -190,7 +202,7 @@ TEST (HostedVelto, RunsMonoTracksThroughOneEngineChannel)
     ASSERT_TRUE (plugin->setBusesLayout (mono));
     plugin->prepareToPlay (44100.0, kBlockSize);
 
-    brindle::Velto engine;
+    auto engine = engineAtDefaults();
     engine.prepare (44100.0);
 
     juce::AudioBuffer<float> hosted (1, kBlockSize);

@@ -214,7 +214,13 @@ TEST (Processor, MonoBlockMatchesTheEngineRunInMono)
 {
     VeltoProcessor processor;
     processor.prepareToPlay (44100.0, 300);
+    // The controls as the processor derives them from the default percentages.
     brindle::Velto reference;
+    reference.wobble = 0.01f * 25.0f;
+    reference.wear = 0.01f * 30.0f;
+    reference.mix = 0.01f * 100.0f;
+    reference.drive = 0.0f;
+    reference.tape = 0;
     reference.prepare (44100.0);
     juce::MidiBuffer midi;
 

@@ -84,29 +84,16 @@ TEST (SavedState, FreshInstanceSavesTheDefaultsAsSingleLineXml)
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) (size - 9));
     EXPECT_EQ (bytes[size - 1], 0);
 
+    // Children in the value tree state's own order; a restore does not depend on it.
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) size - 9);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS><PARAM "));
-    EXPECT_TRUE (text.endsWith ("/></PARAMS>"));
-    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
-
-    // Children come in the value tree state's own order, which a restore does not depend on.
-    const auto xml = juce::parseXML (text);
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumChildElements(), 5);
-
-    const std::pair<const char*, double> defaults[] {
-        { "wobble", 25.0 }, { "wear", 30.0 }, { "mix", 100.0 }, { "tape", 0.0 }, { "drive", 0.0 }
-    };
-
-    for (const auto& [id, value] : defaults)
-    {
-        const auto* child = xml->getChildByAttribute ("id", id);
-        ASSERT_NE (child, nullptr) << id;
-        EXPECT_TRUE (child->hasTagName ("PARAM"));
-        EXPECT_EQ (child->getNumAttributes(), 2);
-        // Float precision: 30 % is stored as the float nearest to 100 * 0.3f.
-        EXPECT_NEAR (child->getDoubleAttribute ("value"), value, 1.0e-5) << id;
-    }
+    EXPECT_EQ (text,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS>"
+               "<PARAM id=\"drive\" value=\"0.0\"/>"
+               "<PARAM id=\"mix\" value=\"100.0\"/>"
+               "<PARAM id=\"tape\" value=\"0.0\"/>"
+               "<PARAM id=\"wear\" value=\"30.0\"/>"
+               "<PARAM id=\"wobble\" value=\"25.0\"/>"
+               "</PARAMS>");
 }
 
 TEST (SavedState, RoundTripsThroughANewInstance)

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "EngineBlockProcessor.h"
+#include "PluginBlockProcessor.h"
+#include "Render.h"
+#include "RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <optional>
+
+namespace
+{
+// Tones, a burst of noise and a silent tail, so the decaying filters get their say as well.
+juce::AudioBuffer<float> testSignal (int numChannels, double sampleRate)
+{
+    const auto length = (int) (1.5 * sampleRate);
+    juce::AudioBuffer<float> buffer (numChannels, length);
+    juce::Random random (7);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            const auto tone = 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * (110.0 + 55.0 * c) * t);
+            const auto noise = t > 0.6 && t < 0.7 ? 0.3 * (random.nextDouble() * 2.0 - 1.0) : 0.0;
+            buffer.setSample (c, i, t < 1.0 ? (float) (tone + noise) : 0.0f);
+        }
+    }
+
+    return buffer;
+}
+
+juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, double sampleRate, BlockProcessor& processor,
+                                 int blockSize)
+{
+    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
+    int written = 0;
+    const auto result = renderStream (streamFromBuffer (input, sampleRate), processor, blockSize,
+                                      [&] (const juce::AudioBuffer<float>& block)
+                                      {
+                                          for (int c = 0; c < block.getNumChannels(); ++c)
+                                              output.copyFrom (c, written, block, c, 0, block.getNumSamples());
+                                          written += block.getNumSamples();
+                                          return true;
+                                      });
+    EXPECT_TRUE (result.ok) << result.error;
+    return output;
+}
+
+void expectSameSamples (const juce::AudioBuffer<float>& plugin, const juce::AudioBuffer<float>& engine)
+{
+    ASSERT_EQ (plugin.getNumChannels(), engine.getNumChannels());
+    ASSERT_EQ (plugin.getNumSamples(), engine.getNumSamples());
+
+    for (int c = 0; c < engine.getNumChannels(); ++c)
+        for (int i = 0; i < engine.getNumSamples(); ++i)
+            ASSERT_EQ (plugin.getSample (c, i), engine.getSample (c, i)) << "channel " << c << " sample " << i;
+}
+
+struct PathCase
+{
+    const char* name;
+    juce::StringArray options;
+    int numChannels;
+    double sampleRate;
+};
+
+class RenderPaths : public testing::TestWithParam<PathCase>
+{
+};
+} // namespace
+
+TEST_P (RenderPaths, EngineAndPluginGiveTheSameSamples)
+{
+    const auto& c = GetParam();
+    const auto parsed = parseRenderOptions (c.options, juce::File::getCurrentWorkingDirectory());
+    ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
+    const auto& options = *parsed.options;
+
+    const auto input = testSignal (c.numChannels, c.sampleRate);
+
+    EngineBlockProcessor engine (engineControlsFrom (options));
+    const auto viaEngine = render (input, c.sampleRate, engine, options.blockSize);
+
+    auto loaded = PluginBlockProcessor::load (defaultPluginBundle(), pluginSettingsFrom (options), c.sampleRate,
+                                              c.numChannels, options.blockSize);
+    ASSERT_NE (loaded.processor, nullptr) << loaded.error;
+    const auto viaPlugin = render (input, c.sampleRate, *loaded.processor, options.blockSize);
+
+    expectSameSamples (viaPlugin, viaEngine);
+    EXPECT_GT (viaEngine.getRMSLevel (0, 0, viaEngine.getNumSamples()), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    VeltoRender,
+    RenderPaths,
+    testing::Values (PathCase { "Defaults", {}, 2, 48000.0 },
+                     PathCase { "SetByHand", { "--wobble", "40", "--wear", "55", "--mix", "80", "--drive", "35", "--tape", "chrome" }, 2, 44100.0 },
+                     PathCase { "Extremes", { "--wobble", "100", "--wear", "100", "--drive", "100", "--tape", "metal", "--block", "7" }, 2, 96000.0 },
+                     PathCase { "FractionalMono", { "--wobble", "12.34", "--wear", "0.05", "--mix", "66.66", "--drive", "99.95" }, 1, 48000.0 },
+                     PathCase { "DryMono", { "--mix", "0", "--wear", "0", "--block", "4096" }, 1, 22050.0 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+namespace
+{
+void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+    ASSERT_NE (stream, nullptr);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+int runRender (const juce::StringArray& args)
+{
+    juce::StringArray command { VELTO_RENDER_PATH };
+    command.addArray (args);
+    juce::ChildProcess process;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return -1;
+
+    process.readAllProcessOutput();
+    return process.waitForProcessToFinish (120000) ? (int) process.getExitCode() : -1;
+}
+} // namespace
+
+TEST (VeltoRender, CommandLineGivesTheSameFileThroughThePlugin)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velto-paths", "");
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto input = folder.getChildFile ("in.wav");
+    writeFloatWav (input, testSignal (2, 44100.0), 44100.0);
+
+    const juce::StringArray settings { "--wear", "45", "--drive", "20", "--tape", "metal" };
+    auto engineArgs = juce::StringArray { input.getFullPathName(), "-o", folder.getChildFile ("engine.wav").getFullPathName() };
+    auto pluginArgs = juce::StringArray { input.getFullPathName(), "-o", folder.getChildFile ("plugin.wav").getFullPathName(), "--plugin" };
+    engineArgs.addArray (settings);
+    pluginArgs.addArray (settings);
+
+    EXPECT_EQ (runRender (engineArgs), 0);
+    EXPECT_EQ (runRender (pluginArgs), 0);
+
+    const auto viaEngine = readWav (folder.getChildFile ("engine.wav"));
+    const auto viaPlugin = readWav (folder.getChildFile ("plugin.wav"));
+    ASSERT_GT (viaEngine.getNumSamples(), 0);
+    expectSameSamples (viaPlugin, viaEngine);
+
+    folder.deleteRecursively();
+}
+
+TEST (VeltoRender, ReportsAMissingBundle)
+{
+    EXPECT_EQ (runRender ({ "--plugin", "/nonexistent/Velto.vst3", "-o", "/tmp/velto-never-written.wav" }), 1);
+    EXPECT_FALSE (juce::File ("/tmp/velto-never-written.wav").exists());
+}
+
+namespace
+{
+struct PluginOptionCase
+{
+    juce::StringArray args;
+    bool parses;
+    std::optional<juce::String> bundle; // relative to the working folder; empty: the built bundle
+    bool hasInput;
+};
+
+class PluginOption : public testing::TestWithParam<PluginOptionCase>
+{
+};
+} // namespace
+
+TEST_P (PluginOption, TakesAnOptionalBundlePath)
+{
+    const auto folder = juce::File ("/work/sessions");
+    const auto parsed = parseRenderOptions (GetParam().args, folder);
+    ASSERT_EQ (parsed.options.has_value(), GetParam().parses) << parsed.error;
+
+    if (! GetParam().parses)
+        return;
+
+    const auto& options = *parsed.options;
+    ASSERT_EQ (options.plugin.has_value(), GetParam().bundle.has_value());
+
+    if (GetParam().bundle.has_value())
+    {
+        const auto expected = GetParam().bundle->isEmpty() ? juce::File() : folder.getChildFile (*GetParam().bundle);
+        EXPECT_EQ (*options.plugin, expected);
+    }
+
+    EXPECT_EQ (options.input.has_value(), GetParam().hasInput);
+}
+
+INSTANTIATE_TEST_SUITE_P (VeltoRender,
+                          PluginOption,
+                          testing::Values (PluginOptionCase { {}, true, std::nullopt, false },
+                                           PluginOptionCase { { "--plugin" }, true, juce::String(), false },
+                                           PluginOptionCase { { "--plugin", "song.wav" }, true, juce::String(), true },
+                                           PluginOptionCase { { "--plugin", "x/Velto.vst3" }, true, juce::String ("x/Velto.vst3"), false },
+                                           PluginOptionCase { { "--plugin", "x/Velto.vst3/", "in.wav" }, true, juce::String ("x/Velto.vst3/"), true },
+                                           PluginOptionCase { { "--plugin=/opt/Velto.vst3" }, true, juce::String ("/opt/Velto.vst3"), false },
+                                           PluginOptionCase { { "--plugin=" }, false, std::nullopt, false }));
