@@ -14,6 +14,10 @@ void EngineBlockProcessor::prepare (double sampleRate, int, int)
 
 void EngineBlockProcessor::process (juce::AudioBuffer<float>& block)
 {
+    // The plug-in flushes denormals around every block; the engine path must too, or decaying
+    // tails differ between the two and the same settings stop giving the same samples.
+    const juce::ScopedNoDenormals noDenormals;
+
     engine.wobble = controls.wobble;
     engine.wear = controls.wear;
     engine.mix = controls.mix;

@@ -1,11 +1,13 @@
 #include "ConsoleReport.h"
 #include "DemoSong.h"
 #include "EngineBlockProcessor.h"
+#include "PluginBlockProcessor.h"
 #include "Render.h"
 #include "RenderOptions.h"
 #include "WavFiles.h"
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -51,7 +53,24 @@ int main (int argc, char* argv[])
         input = streamFromBuffer (demo, kDemoSampleRate);
     }
 
-    EngineBlockProcessor processor (engineControlsFrom (options));
+    // The plug-in path hosts the VST3 as a DAW does, which needs JUCE's message manager; it must
+    // outlive the processor, so it is declared first.
+    std::optional<juce::ScopedJuceInitialiser_GUI> juceRuntime;
+    std::unique_ptr<BlockProcessor> processor;
+    if (options.plugin)
+    {
+        juceRuntime.emplace();
+        const auto bundle = *options.plugin == juce::File() ? defaultPluginBundle() : *options.plugin;
+        auto loaded = PluginBlockProcessor::load (bundle, pluginSettingsFrom (options), input.sampleRate,
+                                                  input.numChannels, options.blockSize);
+        if (loaded.processor == nullptr)
+            return fail (loaded.error, 1);
+        processor = std::move (loaded.processor);
+    }
+    else
+    {
+        processor = std::make_unique<EngineBlockProcessor> (engineControlsFrom (options));
+    }
 
     FloatWavWriter writer (options.output, input.sampleRate, input.numChannels);
     if (! writer.isOpen())
@@ -59,7 +78,7 @@ int main (int argc, char* argv[])
 
     TerminalProgress progress ((double) input.length / input.sampleRate);
     const auto result = renderStream (
-        input, processor, options.blockSize, [&writer] (const juce::AudioBuffer<float>& block) { return writer.write (block); },
+        input, *processor, options.blockSize, [&writer] (const juce::AudioBuffer<float>& block) { return writer.write (block); },
         [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
     progress.finish();
 
@@ -68,6 +87,6 @@ int main (int argc, char* argv[])
     if (! writer.finish())
         return fail (writer.getError(), 1);
 
-    std::cout << describeRender (options, processor.getName(), input, result);
+    std::cout << describeRender (options, processor->getName(), input, result);
     return 0;
 }

@@ -50,6 +50,24 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
             continue;
         }
 
+        // The bundle path is optional, so a following argument counts only if it names a bundle.
+        if (arg == "--plugin" || arg.startsWith ("--plugin="))
+        {
+            juce::String bundle;
+            if (arg.containsChar ('='))
+            {
+                bundle = arg.fromFirstOccurrenceOf ("=", false, false);
+                if (bundle.isEmpty())
+                    return failure ("--plugin= needs a VST3 bundle path");
+            }
+            else if (i + 1 < args.size() && args[i + 1].trimCharactersAtEnd ("/").endsWithIgnoreCase (".vst3"))
+            {
+                bundle = args[++i];
+            }
+            options.plugin = bundle.isEmpty() ? juce::File() : workingDirectory.getChildFile (bundle);
+            continue;
+        }
+
         if (! arg.startsWith ("-"))
         {
             if (options.input)
@@ -128,10 +146,24 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
     return { options, {} };
 }
 
+float onParameterGrid (float percent)
+{
+    // The plug-in's percentage parameters: 0 to 100 in steps of 0.1, reached from the host's
+    // normalised value. Going the same way keeps the engine path sample-identical to --plugin.
+    const juce::NormalisableRange<float> range { 0.0f, 100.0f, 0.1f };
+    return range.snapToLegalValue (range.convertFrom0to1 (percent / 100.0f));
+}
+
 EngineControls engineControlsFrom (const RenderOptions& options)
 {
-    return { options.wobblePercent * 0.01f, options.wearPercent * 0.01f, options.mixPercent * 0.01f,
-             options.drivePercent * 0.01f, options.tape };
+    return { 0.01f * onParameterGrid (options.wobblePercent), 0.01f * onParameterGrid (options.wearPercent),
+             0.01f * onParameterGrid (options.mixPercent), 0.01f * onParameterGrid (options.drivePercent),
+             options.tape };
+}
+
+PluginSettings pluginSettingsFrom (const RenderOptions& options)
+{
+    return { options.wobblePercent, options.wearPercent, options.mixPercent, options.drivePercent, options.tape };
 }
 
 juce::String renderUsage()
@@ -149,5 +181,10 @@ juce::String renderUsage()
            "  --drive PERCENT     drive into the saturator, 0 to 100 (default 0)\n"
            "  --tape TYPE         ferric, chrome or metal, or 0 to 2 (default ferric)\n"
            "  --block N           samples per processing block, 1 to 65536 (default 512)\n"
-           "  -h, --help          this text\n";
+           "  --plugin [BUNDLE]   run the Velto.vst3 plug-in, hosted as a DAW hosts it, instead of the\n"
+           "                      engine (default: the bundle built with this tool)\n"
+           "  -h, --help          this text\n"
+           "\n"
+           "Percentages snap to the plug-in parameters' 0.1 steps on both paths, so the engine and\n"
+           "the plug-in give the same samples.\n";
 }

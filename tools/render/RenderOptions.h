@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineBlockProcessor.h"
+#include "PluginBlockProcessor.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,6 +18,9 @@ struct RenderOptions
     float drivePercent = 0.0f;
     int tape = 0;
     int blockSize = 512;
+    // Set by --plugin: render through a VST3 bundle instead of the engine. An empty File stands for
+    // the bundle built with this tool.
+    std::optional<juce::File> plugin;
     bool showHelp = false;
 };
 
@@ -29,7 +33,13 @@ struct ParsedOptions
 // `workingDirectory` resolves relative paths and holds the default output file.
 ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::File& workingDirectory);
 
+// A percentage as the plug-in's parameter holds it once a host has set it.
+float onParameterGrid (float percent);
+
 // Percentages to engine units, scaled by 0.01 as the plug-in scales its parameters.
 EngineControls engineControlsFrom (const RenderOptions& options);
+
+// The same percentages as host parameter settings for the plug-in path.
+PluginSettings pluginSettingsFrom (const RenderOptions& options);
 
 juce::String renderUsage();

@@ -1,0 +1,102 @@
+#include "PluginBlockProcessor.h"
+
+namespace
+{
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+// Host parameters are normalised: percentages over 0…100, the tape index over its three steps.
+juce::String applySettings (juce::AudioPluginInstance& plugin, const PluginSettings& settings)
+{
+    const std::pair<const char*, float> values[] {
+        { "Wobble", settings.wobblePercent / 100.0f },
+        { "Wear", settings.wearPercent / 100.0f },
+        { "Mix", settings.mixPercent / 100.0f },
+        { "Tape Type", (float) settings.tape / 2.0f },
+        { "Drive", settings.drivePercent / 100.0f },
+    };
+
+    for (const auto& [name, normalised] : values)
+    {
+        auto* parameter = findParameter (plugin, name);
+
+        if (parameter == nullptr)
+            return juce::String ("the plug-in has no parameter '") + name + "'";
+
+        parameter->setValueNotifyingHost (normalised);
+    }
+
+    return {};
+}
+
+bool useChannels (juce::AudioPluginInstance& plugin, int numChannels)
+{
+    const auto set = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    return plugin.setBusesLayout (layout);
+}
+} // namespace
+
+PluginBlockProcessor::Loaded PluginBlockProcessor::load (const juce::File& bundle, const PluginSettings& settings,
+                                                         double sampleRate, int numChannels, int maxBlockSize)
+{
+    if (! bundle.isDirectory())
+        return { {}, "no VST3 bundle at '" + bundle.getFullPathName() + "'" };
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+
+    if (found.isEmpty())
+        return { {}, "'" + bundle.getFullPathName() + "' holds no loadable VST3 plug-in" };
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, maxBlockSize, error);
+
+    if (instance == nullptr)
+        return { {}, "loading '" + bundle.getFullPathName() + "' failed: " + error };
+
+    if (! useChannels (*instance, numChannels))
+        return { {}, "the plug-in does not take " + juce::String (numChannels) + " channel(s)" };
+
+    if (const auto problem = applySettings (*instance, settings); problem.isNotEmpty())
+        return { {}, problem };
+
+    return { std::unique_ptr<PluginBlockProcessor> (new PluginBlockProcessor (std::move (instance), bundle)), {} };
+}
+
+PluginBlockProcessor::PluginBlockProcessor (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::File& b)
+    : plugin (std::move (instance)), bundle (b)
+{
+}
+
+juce::String PluginBlockProcessor::getName() const
+{
+    return plugin->getName() + " " + plugin->getPluginDescription().version + " (VST3, "
+         + bundle.getFullPathName() + ")";
+}
+
+void PluginBlockProcessor::prepare (double sampleRate, int, int maxBlockSize)
+{
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (sampleRate, maxBlockSize);
+}
+
+void PluginBlockProcessor::process (juce::AudioBuffer<float>& block)
+{
+    plugin->processBlock (block, noMidi);
+}
+
+juce::File defaultPluginBundle()
+{
+    // The build passes the shared object inside the bundle: Velto.vst3/Contents/<arch>-linux/Velto.so.
+    return juce::File (VELTO_BUILT_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}

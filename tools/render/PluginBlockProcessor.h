@@ -1,0 +1,47 @@
+#pragma once
+
+#include "BlockProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The host parameters set for a render, as the plug-in's editor shows them.
+struct PluginSettings
+{
+    float wobblePercent = 25.0f;
+    float wearPercent = 30.0f;
+    float mixPercent = 100.0f;
+    float drivePercent = 0.0f;
+    int tape = 0;
+};
+
+// Runs blocks through the built Velto.vst3, hosted the way a DAW hosts it. Needs JUCE's message
+// manager (juce::ScopedJuceInitialiser_GUI) for as long as it lives.
+class PluginBlockProcessor : public BlockProcessor
+{
+public:
+    struct Loaded
+    {
+        std::unique_ptr<PluginBlockProcessor> processor;
+        juce::String error; // one line, set when processor is empty
+    };
+
+    // Opens the bundle for one or two channels at the given rate and applies the settings.
+    static Loaded load (const juce::File& bundle, const PluginSettings& settings, double sampleRate,
+                        int numChannels, int maxBlockSize);
+
+    juce::String getName() const override;
+    void prepare (double sampleRate, int numChannels, int maxBlockSize) override;
+    void process (juce::AudioBuffer<float>& block) override;
+
+private:
+    PluginBlockProcessor (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::File& bundle);
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::File bundle;
+    juce::MidiBuffer noMidi;
+};
+
+// The bundle built next to this tool, where the build folder keeps it.
+juce::File defaultPluginBundle();
