@@ -27,15 +27,15 @@ struct Release
 
 struct Style
 {
-    juce::Colour pill { 0xFFE8702A };
-    juce::Colour pillText { 0xFFFFFFFF };
-    juce::Colour panel { 0xFF1C1A18 };
-    juce::Colour text { 0xFFEDE6D8 };
-    juce::Colour muted { 0xFF9A9186 };
-    juce::Colour accent { 0xFFE8702A };
-    juce::Font font { juce::FontOptions (11.0f, juce::Font::bold) };
+    juce::Colour pill{0xFFE8702A};
+    juce::Colour pillText{0xFFFFFFFF};
+    juce::Colour panel{0xFF1C1A18};
+    juce::Colour text{0xFFEDE6D8};
+    juce::Colour muted{0xFF9A9186};
+    juce::Colour accent{0xFFE8702A};
+    juce::Font font{juce::FontOptions (11.0f, juce::Font::bold)};
     float radius = 4.0f;
-    juce::String label { "UPDATE" };
+    juce::String label{"UPDATE"};
 };
 
 // -1 when a is older than b, 0 when equal, +1 when newer; missing or malformed parts count as 0.
@@ -84,7 +84,7 @@ private:
     juce::String pendingError;
     juce::int64 pendingFetchedAt = 0;
     bool pending = false;
-    std::atomic<bool> busy { false };
+    std::atomic<bool> busy{false};
     std::unique_ptr<Fetcher> fetcher;
     juce::ListenerList<Listener> listeners;
 
@@ -93,9 +93,7 @@ private:
 
 class DetailsPanel;
 
-class UpdatePill : public juce::Component,
-                   public juce::SettableTooltipClient,
-                   public Service::Listener
+class UpdatePill : public juce::Component, public juce::SettableTooltipClient, public Service::Listener
 {
 public:
     UpdatePill (const juce::String& productId, const juce::String& currentVersion, const Style& style);

@@ -23,12 +23,8 @@ juce::String subtitleFor (const Release& release, const juce::String& currentVer
 
 DetailsPanel::DetailsPanel (const Release& releaseToShow, const juce::String& currentVersion, const Style& panelStyle,
                             std::function<void()> closed, std::function<void()> skipped)
-    : release (releaseToShow),
-      style (panelStyle),
-      onClosed (std::move (closed)),
-      onSkipped (std::move (skipped)),
-      title (release.name + " " + release.version + " is available"),
-      subtitle (subtitleFor (release, currentVersion)),
+    : release (releaseToShow), style (panelStyle), onClosed (std::move (closed)), onSkipped (std::move (skipped)),
+      title (release.name + " " + release.version + " is available"), subtitle (subtitleFor (release, currentVersion)),
       notes (release.notes.isEmpty() ? juce::StringArray ("Fixes and improvements.") : release.notes),
       downloadButton ("DOWNLOAD " + release.version, style.accent, style.pillText, style.font, style.radius),
       skipButton ("SKIP THIS VERSION", juce::Colours::transparentBlack, style.muted, style.font, style.radius),
@@ -37,10 +33,10 @@ DetailsPanel::DetailsPanel (const Release& releaseToShow, const juce::String& cu
 {
     closeButton.setTooltip ("Close");
 
-    for (auto* button : { &downloadButton, &skipButton, &closeButton })
+    for (auto* button : {&downloadButton, &skipButton, &closeButton})
         addAndMakeVisible (*button);
 
-    skipButton.setVisible (! release.critical);
+    skipButton.setVisible (!release.critical);
 
     downloadButton.onClick = [this]
     {
@@ -73,7 +69,7 @@ void DetailsPanel::resized()
     // A window narrower than the margins would give a negative size; the card then simply vanishes.
     const auto cardWidth = juce::jmax (0, juce::jmin (width, 360) - 20);
     const auto cardHeight = juce::jmax (0, juce::jmin (height - 20, 118 + kRowHeight * visibleRows));
-    card = { width / 2 - cardWidth / 2, height / 2 - cardHeight / 2, cardWidth, cardHeight };
+    card = {width / 2 - cardWidth / 2, height / 2 - cardHeight / 2, cardWidth, cardHeight};
 
     closeButton.setBounds (card.getRight() - 30, card.getY() + 6, 24, 20);
 
@@ -91,13 +87,12 @@ void DetailsPanel::resized()
 
 void DetailsPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 115));
+    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8)115));
 
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 89));
-    g.fillRoundedRectangle (juce::Rectangle<int> (card.getX() - 2, card.getY() + 1, card.getWidth() + 4,
-                                                  card.getHeight() + 4)
-                                .toFloat(),
-                            style.radius + 4.0f);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8)89));
+    g.fillRoundedRectangle (
+        juce::Rectangle<int> (card.getX() - 2, card.getY() + 1, card.getWidth() + 4, card.getHeight() + 4).toFloat(),
+        style.radius + 4.0f);
 
     g.setColour (style.panel);
     g.fillRoundedRectangle (card.toFloat(), style.radius + 2.0f);
@@ -114,7 +109,7 @@ void DetailsPanel::paint (juce::Graphics& g)
     const auto titleHeight = juce::jmin (20, remaining);
     g.setColour (style.text);
     g.setFont (style.font.withHeight (13.5f));
-    g.drawFittedText (title, { x, y, juce::jmax (0, inner - 22), titleHeight }, juce::Justification::centredLeft, 1,
+    g.drawFittedText (title, {x, y, juce::jmax (0, inner - 22), titleHeight}, juce::Justification::centredLeft, 1,
                       0.7f);
     y += titleHeight;
     remaining -= titleHeight;
@@ -122,7 +117,7 @@ void DetailsPanel::paint (juce::Graphics& g)
     const auto subtitleHeight = juce::jmin (16, remaining);
     g.setColour (style.muted);
     g.setFont (style.font.withHeight (10.0f).withStyle (juce::Font::plain));
-    g.drawFittedText (subtitle, { x, y, inner, subtitleHeight }, juce::Justification::centredLeft, 1, 0.8f);
+    g.drawFittedText (subtitle, {x, y, inner, subtitleHeight}, juce::Justification::centredLeft, 1, 0.8f);
     y += subtitleHeight;
     remaining -= subtitleHeight;
 
@@ -140,12 +135,12 @@ void DetailsPanel::paintNotes (juce::Graphics& g, int x, int y, int width, int r
         const auto rowHeight = juce::jmin (kRowHeight, remaining);
 
         g.setColour (style.accent);
-        g.fillEllipse ((float) x + (float) (bulletWidth - 4) * 0.5f, (float) y + (float) (rowHeight - 4) * 0.5f, 4.0f,
+        g.fillEllipse ((float)x + (float)(bulletWidth - 4) * 0.5f, (float)y + (float)(rowHeight - 4) * 0.5f, 4.0f,
                        4.0f);
 
-        g.setColour (style.text.withAlpha ((juce::uint8) 230));
+        g.setColour (style.text.withAlpha ((juce::uint8)230));
         g.setFont (font);
-        g.drawFittedText (notes[i], { x + bulletWidth, y, width - bulletWidth, rowHeight },
+        g.drawFittedText (notes[i], {x + bulletWidth, y, width - bulletWidth, rowHeight},
                           juce::Justification::centredLeft, 1, 0.7f);
 
         y += rowHeight;
@@ -155,7 +150,7 @@ void DetailsPanel::paintNotes (juce::Graphics& g, int x, int y, int width, int r
 
 void DetailsPanel::mouseDown (const juce::MouseEvent& e)
 {
-    if (! card.contains (e.getPosition()))
+    if (!card.contains (e.getPosition()))
         close();
 }
 
@@ -172,15 +167,16 @@ void DetailsPanel::close()
 {
     setVisible (false);
 
-    if (! onClosed || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    if (!onClosed || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
 
     // The owner deletes the panel once the click or key that closed it has been handled; a panel
     // that has gone by then (replaced, or its pill destroyed) takes its deletion request with it.
-    juce::MessageManager::callAsync ([closed = onClosed, self = juce::Component::SafePointer<DetailsPanel> (this)]
-    {
-        if (self != nullptr)
-            closed();
-    });
+    juce::MessageManager::callAsync (
+        [closed = onClosed, self = juce::Component::SafePointer<DetailsPanel> (this)]
+        {
+            if (self != nullptr)
+                closed();
+        });
 }
 } // namespace brupdate

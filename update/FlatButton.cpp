@@ -4,11 +4,7 @@ namespace brupdate
 {
 FlatButton::FlatButton (const juce::String& caption, juce::Colour fillColour, juce::Colour captionColour,
                         const juce::Font& captionFont, float cornerRadius)
-    : juce::Button (caption),
-      fill (fillColour),
-      textColour (captionColour),
-      font (captionFont),
-      radius (cornerRadius)
+    : juce::Button (caption), fill (fillColour), textColour (captionColour), font (captionFont), radius (cornerRadius)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }

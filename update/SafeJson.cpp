@@ -51,12 +51,12 @@ juce::var parseSafeJson (const void* data, size_t size)
     if (size == 0 || nestsTooDeeply (text, size))
         return {};
 
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
+    if (!juce::CharPointer_UTF8::isValidString (text, (int)size))
         return {};
 
     juce::var result;
 
-    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int) size), result).failed())
+    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int)size), result).failed())
         return {};
 
     return result;

@@ -66,11 +66,7 @@ juce::String redirectTarget (const juce::String& from, const juce::String& locat
     return origin + (folder.isEmpty() ? juce::String ("/") : folder) + location;
 }
 
-Service::Fetcher::Fetcher (Service& owner)
-    : juce::Thread ("Brindle update check"),
-      service (&owner)
-{
-}
+Service::Fetcher::Fetcher (Service& owner) : juce::Thread ("Brindle update check"), service (&owner) {}
 
 Service::Fetcher::~Fetcher()
 {
@@ -102,7 +98,7 @@ void Service::Fetcher::run()
     {
         document = parseSafeJson (body.getData(), body.getSize());
 
-        if (! isValidFeed (document))
+        if (!isValidFeed (document))
         {
             error = "The update feed could not be read.";
             document = juce::var();
@@ -130,7 +126,7 @@ juce::String Service::Fetcher::download (juce::MemoryBlock& body)
         }
 
         // With libcurl a refused connection still "connects", but without any status line.
-        if (! stream->connect (nullptr) || stream->getStatusCode() <= 0)
+        if (!stream->connect (nullptr) || stream->getStatusCode() <= 0)
         {
             release (stream);
             return threadShouldExit() ? juce::String() : couldNotReach();
@@ -150,8 +146,8 @@ juce::String Service::Fetcher::download (juce::MemoryBlock& body)
             }
         }
 
-        const auto error = status == 200 ? readBody (*stream, body)
-                                         : "The update server answered " + juce::String (status) + ".";
+        const auto error =
+            status == 200 ? readBody (*stream, body) : "The update server answered " + juce::String (status) + ".";
         release (stream);
         return error;
     }
@@ -193,7 +189,7 @@ juce::String Service::Fetcher::readBody (juce::WebInputStream& stream, juce::Mem
         if (bytesRead <= 0)
             return {};
 
-        body.append (chunk.data(), (size_t) bytesRead);
+        body.append (chunk.data(), (size_t)bytesRead);
 
         if (body.getSize() > kMaxBodyBytes)
             return "The update feed is unexpectedly large.";
@@ -206,7 +202,7 @@ void Service::Fetcher::writeCache (const juce::var& document, bool succeeded, ju
     const auto file = cacheFile();
     auto cache = readJsonFile (file);
 
-    if (! isJsonObject (cache))
+    if (!isJsonObject (cache))
         cache = juce::var (new juce::DynamicObject());
 
     auto* fields = cache.getDynamicObject();

@@ -9,11 +9,11 @@ namespace
 juce::File defaultUpdatesFolder()
 {
     const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-   #if JUCE_MAC
+#if JUCE_MAC
     return appData.getChildFile ("Application Support/Brindle/Updates");
-   #else
+#else
     return appData.getChildFile ("Brindle/Updates");
-   #endif
+#endif
 }
 
 juce::var asObject (juce::var value)
@@ -25,10 +25,10 @@ juce::var asObject (juce::var value)
 juce::File updatesFolder()
 {
     const auto custom = juce::SystemStats::getEnvironmentVariable ("BRINDLE_UPDATE_DIR", {}).trim();
-    const auto folder = custom.startsWithChar ('~') || custom.startsWithChar ('/') ? juce::File (custom)
-                                                                                 : defaultUpdatesFolder();
+    const auto folder =
+        custom.startsWithChar ('~') || custom.startsWithChar ('/') ? juce::File (custom) : defaultUpdatesFolder();
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory();
 
     return folder;
@@ -52,19 +52,19 @@ juce::InterProcessLock& fileLock()
 
 juce::var readJsonFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return {};
 
     juce::FileInputStream in (file);
 
-    if (! in.openedOk())
+    if (!in.openedOk())
         return {};
 
     // Reading one byte past the limit tells an oversized file apart without trusting a size taken earlier.
     juce::MemoryBlock content;
-    in.readIntoMemoryBlock (content, (ssize_t) kMaxStateFileBytes + 1);
+    in.readIntoMemoryBlock (content, (ssize_t)kMaxStateFileBytes + 1);
 
-    if ((juce::int64) content.getSize() > kMaxStateFileBytes)
+    if ((juce::int64)content.getSize() > kMaxStateFileBytes)
         return {};
 
     return parseSafeJson (content.getData(), content.getSize());
@@ -91,7 +91,7 @@ void recordSkip (const juce::String& productId, const juce::String& version)
     auto state = asObject (readJsonFile (file));
     auto skipped = state["skipped"];
 
-    if (! isJsonObject (skipped))
+    if (!isJsonObject (skipped))
     {
         skipped = juce::var (new juce::DynamicObject());
         state.getDynamicObject()->setProperty ("skipped", skipped);

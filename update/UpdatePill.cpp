@@ -6,9 +6,7 @@
 namespace brupdate
 {
 UpdatePill::UpdatePill (const juce::String& product, const juce::String& runningVersion, const Style& pillStyle)
-    : productId (product),
-      currentVersion (runningVersion),
-      style (pillStyle)
+    : productId (product), currentVersion (runningVersion), style (pillStyle)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setVisible (false);
@@ -30,8 +28,8 @@ void UpdatePill::refresh()
     const auto show = isAnnounceable (release);
 
     if (show)
-        setTooltip (release.name + " " + release.version + " is available (you have " + currentVersion
-                    + "). Click for details.");
+        setTooltip (release.name + " " + release.version + " is available (you have " + currentVersion +
+                    "). Click for details.");
 
     setVisible (show);
     repaint();
@@ -47,7 +45,7 @@ void UpdatePill::updateInfoChanged()
 
 void UpdatePill::paint (juce::Graphics& g)
 {
-    if (! isAnnounceable (release))
+    if (!isAnnounceable (release))
         return;
 
     const auto shape = getLocalBounds().toFloat().reduced (0.5f);
@@ -75,9 +73,9 @@ void UpdatePill::mouseExit (const juce::MouseEvent&)
 void UpdatePill::mouseUp (const juce::MouseEvent& e)
 {
     const auto at = e.position;
-    const auto releasedInside = at.x >= 0.0f && at.x < (float) getWidth() && at.y >= 0.0f && at.y < (float) getHeight();
+    const auto releasedInside = at.x >= 0.0f && at.x < (float)getWidth() && at.y >= 0.0f && at.y < (float)getHeight();
 
-    if (! releasedInside || ! isAnnounceable (release))
+    if (!releasedInside || !isAnnounceable (release))
         return;
 
     if (onClick)

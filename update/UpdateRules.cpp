@@ -89,14 +89,13 @@ int compareVersions (const juce::String& a, const juce::String& b)
 
 bool acceptableUrl (const juce::String& url)
 {
-    if (url.startsWithIgnoreCase ("https://")
-        || url.startsWithIgnoreCase ("http://127.0.0.1/")
-        || url.startsWithIgnoreCase ("http://localhost/"))
+    if (url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://127.0.0.1/") ||
+        url.startsWithIgnoreCase ("http://localhost/"))
         return true;
 
-    for (auto prefix : { "http://127.0.0.1:", "http://localhost:" })
+    for (auto prefix : {"http://127.0.0.1:", "http://localhost:"})
         if (url.startsWithIgnoreCase (prefix))
-            return isPortThenPath (url.substring ((int) strlen (prefix)));
+            return isPortThenPath (url.substring ((int)strlen (prefix)));
 
     return false;
 }
@@ -108,28 +107,24 @@ juce::String absolute (const juce::String& link)
 
 bool isValidFeed (const juce::var& document)
 {
-    return isJsonObject (document)
-           && static_cast<int> (document["schema"]) == 1
-           && isJsonObject (document["products"]);
+    return isJsonObject (document) && static_cast<int> (document["schema"]) == 1 && isJsonObject (document["products"]);
 }
 
 bool isAnnounceable (const Release& release)
 {
-    return release.id.isNotEmpty()
-           && release.version.isNotEmpty()
-           && compareVersions (release.version, "0") > 0
-           && acceptableUrl (release.url);
+    return release.id.isNotEmpty() && release.version.isNotEmpty() && compareVersions (release.version, "0") > 0 &&
+           acceptableUrl (release.url);
 }
 
 Release releaseFromFeed (const juce::var& document, const juce::String& productId)
 {
-    if (! isValidFeed (document) || productId.isEmpty())
+    if (!isValidFeed (document) || productId.isEmpty())
         return {};
 
     const auto product = document["products"][juce::Identifier (productId)];
     const auto platform = product[platformKey()];
 
-    if (! isJsonObject (product) || ! isJsonObject (platform))
+    if (!isJsonObject (product) || !isJsonObject (platform))
         return {};
 
     Release release;
@@ -144,9 +139,9 @@ Release releaseFromFeed (const juce::var& document, const juce::String& productI
     release.sha256 = platform["sha256"].toString().trim().toLowerCase();
     release.size = static_cast<juce::int64> (platform["size"]);
 
-    if (! acceptableUrl (release.page))
+    if (!acceptableUrl (release.page))
         release.page = {};
 
-    return isAnnounceable (release) ? release : Release {};
+    return isAnnounceable (release) ? release : Release{};
 }
 } // namespace brupdate

@@ -19,7 +19,7 @@ juce::int64 timeFrom (const juce::var& value)
     if (value.isDouble())
         return static_cast<juce::int64> (juce::jlimit (-limit, limit, static_cast<double> (value)));
 
-    return juce::jlimit ((juce::int64) -limit, (juce::int64) limit, static_cast<juce::int64> (value));
+    return juce::jlimit ((juce::int64)-limit, (juce::int64)limit, static_cast<juce::int64> (value));
 }
 
 juce::var readCache()
@@ -46,7 +46,7 @@ void Service::loadCache()
     const auto cachedFeed = cache["feed"];
     const auto cachedAt = timeFrom (cache["fetchedAt"]);
 
-    if (! isValidFeed (cachedFeed))
+    if (!isValidFeed (cachedFeed))
         return;
 
     const juce::ScopedLock sl (lock);
@@ -65,7 +65,7 @@ void Service::checkIfDue()
     if (busy)
         return;
 
-    if (! static_cast<bool> (readState().getProperty ("enabled", true)))
+    if (!static_cast<bool> (readState().getProperty ("enabled", true)))
         return;
 
     const auto cache = readCache();
@@ -88,7 +88,7 @@ void Service::checkIfDue()
     busy = true;
     fetcher = std::make_unique<Fetcher> (*this);
 
-    if (! fetcher->startThread (juce::Thread::Priority::low))
+    if (!fetcher->startThread (juce::Thread::Priority::low))
     {
         busy = false;
         const juce::ScopedLock sl (lock);
@@ -105,7 +105,7 @@ Release Service::availableUpdate (const juce::String& productId, const juce::Str
         candidate = releaseFromFeed (feed, productId);
     }
 
-    if (! isAnnounceable (candidate) || compareVersions (candidate.version, currentVersion) <= 0)
+    if (!isAnnounceable (candidate) || compareVersions (candidate.version, currentVersion) <= 0)
         return {};
 
     if (candidate.critical)
@@ -135,7 +135,7 @@ void Service::handleAsyncUpdate()
     {
         const juce::ScopedLock sl (lock);
 
-        if (! pending)
+        if (!pending)
             return;
 
         pending = false;

@@ -20,12 +20,12 @@ inline juce::String defaultFeedAddress()
 // The feed keys downloads by operating system; a build must never be offered another system's installer.
 inline constexpr const char* platformKey()
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     return "mac";
-   #elif JUCE_WINDOWS
+#elif JUCE_WINDOWS
     return "windows";
-   #else
+#else
     return "linux";
-   #endif
+#endif
 }
 } // namespace brupdate

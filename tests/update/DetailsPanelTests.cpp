@@ -25,7 +25,8 @@ struct PanelUnderTest
 {
     explicit PanelUnderTest (const brupdate::Release& release, int width = 750, int height = 480,
                              const brupdate::Style& style = {})
-        : panel (release, "1.0.0", style, [this] { ++closedCalls; }, [this] { ++skippedCalls; })
+        : panel (
+              release, "1.0.0", style, [this] { ++closedCalls; }, [this] { ++skippedCalls; })
     {
         panel.setBounds (0, 0, width, height);
         panel.setVisible (true);
@@ -36,11 +37,11 @@ struct PanelUnderTest
     brupdate::DetailsPanel panel;
 };
 
-class Panel : public UpdateTest
+class UpdateDetailsPanel : public UpdateTest
 {
 };
 
-TEST_F (Panel, TitleAndSubtitle)
+TEST_F (UpdateDetailsPanel, TitleAndSubtitle)
 {
     PanelUnderTest plain (releaseWith (1));
     EXPECT_EQ (plain.panel.title, "Velto 1.1 is available");
@@ -50,7 +51,7 @@ TEST_F (Panel, TitleAndSubtitle)
     EXPECT_EQ (dated.panel.subtitle, juce::String::fromUTF8 ("You have 1.0.0  \xc2\xb7  released 12 December 2026"));
 }
 
-TEST_F (Panel, NoteRowsFollowTheNotesAndTheHeight)
+TEST_F (UpdateDetailsPanel, NoteRowsFollowTheNotesAndTheHeight)
 {
     struct Case
     {
@@ -61,8 +62,7 @@ TEST_F (Panel, NoteRowsFollowTheNotesAndTheHeight)
     };
 
     const Case cases[] = {
-        { 0, 480, 1, 134 }, { 2, 480, 2, 150 }, { 9, 480, 6, 214 },
-        { 9, 200, 3, 166 }, { 9, 140, 1, 120 }, { 9, 100, 1, 80 },
+        {0, 480, 1, 134}, {2, 480, 2, 150}, {9, 480, 6, 214}, {9, 200, 3, 166}, {9, 140, 1, 120}, {9, 100, 1, 80},
     };
 
     for (const auto& c : cases)
@@ -77,7 +77,7 @@ TEST_F (Panel, NoteRowsFollowTheNotesAndTheHeight)
     EXPECT_EQ (PanelUnderTest (releaseWith (9)).panel.notes.size(), 9);
 }
 
-TEST_F (Panel, ButtonsShareTheBottomRowUnlessTheReleaseIsCritical)
+TEST_F (UpdateDetailsPanel, ButtonsShareTheBottomRowUnlessTheReleaseIsCritical)
 {
     PanelUnderTest normal (releaseWith (2));
     EXPECT_EQ (normal.panel.downloadButton.getButtonText(), "DOWNLOAD 1.1");
@@ -96,12 +96,11 @@ TEST_F (Panel, ButtonsShareTheBottomRowUnlessTheReleaseIsCritical)
     EXPECT_EQ (narrow.panel.card.getWidth(), 0);
 }
 
-TEST_F (Panel, EscapeWithoutModifiersCloses)
+TEST_F (UpdateDetailsPanel, EscapeWithoutModifiersCloses)
 {
-    const juce::ModifierKeys::Flags modifiers[] = { juce::ModifierKeys::shiftModifier,
-                                                    juce::ModifierKeys::ctrlModifier,
-                                                    juce::ModifierKeys::altModifier,
-                                                    juce::ModifierKeys::commandModifier };
+    const juce::ModifierKeys::Flags modifiers[] = {juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier,
+                                                   juce::ModifierKeys::altModifier,
+                                                   juce::ModifierKeys::commandModifier};
 
     PanelUnderTest p (releaseWith (1));
 
@@ -120,26 +119,39 @@ TEST_F (Panel, EscapeWithoutModifiersCloses)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return p.closedCalls == 1; }));
 }
 
-TEST_F (Panel, PressOutsideTheCardCloses)
+TEST_F (UpdateDetailsPanel, PressOutsideTheCardCloses)
 {
     PanelUnderTest p (releaseWith (2));
     const auto time = juce::Time::getCurrentTime();
     const auto pressAt = [&] (juce::Point<float> at)
     {
-        p.panel.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &p.panel, &p.panel, time, at, time, 1, false });
+        p.panel.mouseDown ({juce::Desktop::getInstance().getMainMouseSource(),
+                            at,
+                            {},
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            &p.panel,
+                            &p.panel,
+                            time,
+                            at,
+                            time,
+                            1,
+                            false});
     };
 
     pressAt (p.panel.card.getCentre().toFloat());
     pressAt (p.panel.card.getTopLeft().toFloat());
     EXPECT_TRUE (p.panel.isVisible());
 
-    pressAt ({ 20.0f, 20.0f });
+    pressAt ({20.0f, 20.0f});
     EXPECT_FALSE (p.panel.isVisible());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return p.closedCalls == 1; }));
 }
 
-TEST_F (Panel, SkipRecordsTheVersionThenCloses)
+TEST_F (UpdateDetailsPanel, SkipRecordsTheVersionThenCloses)
 {
     PanelUnderTest p (releaseWith (1));
     p.panel.skipButton.triggerClick();
@@ -148,7 +160,7 @@ TEST_F (Panel, SkipRecordsTheVersionThenCloses)
     EXPECT_EQ (brupdate::readState()["skipped"]["velto"], juce::var ("1.1"));
 }
 
-TEST_F (Panel, PostedDeletionOfAPanelAlreadyGoneDoesNothing)
+TEST_F (UpdateDetailsPanel, PostedDeletionOfAPanelAlreadyGoneDoesNothing)
 {
     int closedCalls = 0;
 

@@ -20,10 +20,10 @@ struct CountingListener : brupdate::Service::Listener
 juce::String padded (const juce::var& feed, size_t size)
 {
     auto text = toText (feed);
-    return text + juce::String::repeatedString (" ", (int) (size - (size_t) text.getNumBytesAsUTF8()));
+    return text + juce::String::repeatedString (" ", (int)(size - (size_t)text.getNumBytesAsUTF8()));
 }
 
-class Fetching : public UpdateTest
+class UpdateFetching : public UpdateTest
 {
 protected:
     void SetUp() override
@@ -39,7 +39,7 @@ protected:
         service->addListener (&listener);
         service->checkIfDue();
         EXPECT_TRUE (service->isChecking());
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! service->isChecking(); }, 20000));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return !service->isChecking(); }, 20000));
         service->removeListener (&listener);
         announced = service->availableUpdate ("velto", "1.0.0").version;
         return service->getLastError();
@@ -72,67 +72,70 @@ std::vector<FetchCase> fetchCases()
     const juce::String tooLarge ("The update feed is unexpectedly large.");
 
     return {
-        { "success", serve (200, feed12), "" },
-        { "connection fails",
-          [] (LoopbackServer&) { return "http://127.0.0.1:" + juce::String (closedLoopbackPort()) + "/feed"; },
-          "Could not reach brindle-audio.com. Check your internet connection." },
-        { "not found", serve (404, "gone"), "The update server answered 404." },
-        { "server error", serve (500, feed12), "The update server answered 500." },
-        { "body of exactly 1 MiB", serve (200, padded (offering ("1.2"), kLimit)), "" },
-        { "body one byte over 1 MiB", serve (200, padded (offering ("1.2"), kLimit + 1)), "The update feed is unexpectedly large." },
-        { "not JSON", serve (200, "<html>hello</html>"), "The update feed could not be read." },
-        { "JSON of the wrong shape", serve (200, R"({ "schema": 2, "products": {} })"), "The update feed could not be read." },
-        { "empty body", serve (200, ""), "The update feed could not be read." },
-        { "one mebibyte of brackets", serve (200, juce::String::repeatedString ("[", (int) kLimit)), "The update feed could not be read." },
-        { "redirect to this server",
-          [feed12] (LoopbackServer& s)
-          {
-              s.route ("/feed", LoopbackServer::text (200, feed12));
-              s.route ("/old", LoopbackServer::redirect (301, s.url ("/feed")));
-              return s.url ("/old");
-          },
-          "" },
-        { "three relative redirects",
-          [feed12] (LoopbackServer& s)
-          {
-              s.route ("/feed", LoopbackServer::text (200, feed12));
-              s.route ("/a/1", LoopbackServer::redirect (302, "2"));
-              s.route ("/a/2", LoopbackServer::redirect (307, "/a/3"));
-              s.route ("/a/3", LoopbackServer::redirect (308, "../feed"));
-              return s.url ("/a/1");
-          },
-          "" },
-        { "four redirects",
-          [feed12] (LoopbackServer& s)
-          {
-              s.route ("/final", LoopbackServer::text (200, feed12));
-              s.route ("/r1", LoopbackServer::redirect (302, s.url ("/r2")));
-              s.route ("/r2", LoopbackServer::redirect (302, s.url ("/r3")));
-              s.route ("/r3", LoopbackServer::redirect (302, s.url ("/r4")));
-              s.route ("/r4", LoopbackServer::redirect (302, s.url ("/final")));
-              return s.url ("/r1");
-          },
-          "The update server answered 302." },
-        { "redirect to plain HTTP on another host",
-          [feed12] (LoopbackServer& s)
-          {
-              // 127.0.0.2 is this machine too, but not an address the rule allows for plain HTTP.
-              s.route ("/feed", LoopbackServer::text (200, feed12));
-              s.route ("/moved", LoopbackServer::redirect (302, s.url ("/feed").replace ("127.0.0.1", "127.0.0.2")));
-              return s.url ("/moved");
-          },
-          "The update server answered 302." },
+        {"success", serve (200, feed12), ""},
+        {"connection fails",
+         [] (LoopbackServer&) { return "http://127.0.0.1:" + juce::String (closedLoopbackPort()) + "/feed"; },
+         "Could not reach brindle-audio.com. Check your internet connection."},
+        {"not found", serve (404, "gone"), "The update server answered 404."},
+        {"server error", serve (500, feed12), "The update server answered 500."},
+        {"body of exactly 1 MiB", serve (200, padded (offering ("1.2"), kLimit)), ""},
+        {"body one byte over 1 MiB", serve (200, padded (offering ("1.2"), kLimit + 1)),
+         "The update feed is unexpectedly large."},
+        {"not JSON", serve (200, "<html>hello</html>"), "The update feed could not be read."},
+        {"JSON of the wrong shape", serve (200, R"({ "schema": 2, "products": {} })"),
+         "The update feed could not be read."},
+        {"empty body", serve (200, ""), "The update feed could not be read."},
+        {"one mebibyte of brackets", serve (200, juce::String::repeatedString ("[", (int)kLimit)),
+         "The update feed could not be read."},
+        {"redirect to this server",
+         [feed12] (LoopbackServer& s)
+         {
+             s.route ("/feed", LoopbackServer::text (200, feed12));
+             s.route ("/old", LoopbackServer::redirect (301, s.url ("/feed")));
+             return s.url ("/old");
+         },
+         ""},
+        {"three relative redirects",
+         [feed12] (LoopbackServer& s)
+         {
+             s.route ("/feed", LoopbackServer::text (200, feed12));
+             s.route ("/a/1", LoopbackServer::redirect (302, "2"));
+             s.route ("/a/2", LoopbackServer::redirect (307, "/a/3"));
+             s.route ("/a/3", LoopbackServer::redirect (308, "../feed"));
+             return s.url ("/a/1");
+         },
+         ""},
+        {"four redirects",
+         [feed12] (LoopbackServer& s)
+         {
+             s.route ("/final", LoopbackServer::text (200, feed12));
+             s.route ("/r1", LoopbackServer::redirect (302, s.url ("/r2")));
+             s.route ("/r2", LoopbackServer::redirect (302, s.url ("/r3")));
+             s.route ("/r3", LoopbackServer::redirect (302, s.url ("/r4")));
+             s.route ("/r4", LoopbackServer::redirect (302, s.url ("/final")));
+             return s.url ("/r1");
+         },
+         "The update server answered 302."},
+        {"redirect to plain HTTP on another host",
+         [feed12] (LoopbackServer& s)
+         {
+             // 127.0.0.2 is this machine too, but not an address the rule allows for plain HTTP.
+             s.route ("/feed", LoopbackServer::text (200, feed12));
+             s.route ("/moved", LoopbackServer::redirect (302, s.url ("/feed").replace ("127.0.0.1", "127.0.0.2")));
+             return s.url ("/moved");
+         },
+         "The update server answered 302."},
     };
 }
 
-TEST_F (Fetching, RecordsEachOutcomeAndKeepsThePreviousFeedOnFailure)
+TEST_F (UpdateFetching, RecordsEachOutcomeAndKeepsThePreviousFeedOnFailure)
 {
     for (const auto& c : fetchCases())
     {
         SCOPED_TRACE (c.name);
         const auto before = now() - 21 * kHourMs;
-        auto seeded = object ({ { "feed", offering ("1.1") }, { "fetchedAt", before }, { "attemptedAt", before },
-                                { "mirror", "kept" } });
+        auto seeded =
+            object ({{"feed", offering ("1.1")}, {"fetchedAt", before}, {"attemptedAt", before}, {"mirror", "kept"}});
         writeText (cacheFile(), toText (seeded));
         pointFeedAt (c.prepare (server));
 
@@ -158,12 +161,12 @@ TEST_F (Fetching, RecordsEachOutcomeAndKeepsThePreviousFeedOnFailure)
     EXPECT_EQ (server.requestsFor ("/final"), 0);
 }
 
-TEST_F (Fetching, ReplacesAnUnreadableCacheWithOnlyTheNewKeys)
+TEST_F (UpdateFetching, ReplacesAnUnreadableCacheWithOnlyTheNewKeys)
 {
     server.route ("/feed", LoopbackServer::text (200, toText (offering ("1.2"))));
     pointFeedAt (server.url ("/feed"));
 
-    for (auto unreadable : { "this is not JSON", "[1, 2]" })
+    for (auto unreadable : {"this is not JSON", "[1, 2]"})
     {
         writeText (cacheFile(), unreadable);
 
@@ -175,12 +178,12 @@ TEST_F (Fetching, ReplacesAnUnreadableCacheWithOnlyTheNewKeys)
         ASSERT_NE (fields, nullptr) << unreadable;
         EXPECT_EQ (fields->getProperties().size(), 3) << unreadable;
 
-        for (auto key : { "feed", "fetchedAt", "attemptedAt" })
+        for (auto key : {"feed", "fetchedAt", "attemptedAt"})
             EXPECT_TRUE (fields->hasProperty (key)) << unreadable << ": " << key;
     }
 }
 
-TEST_F (Fetching, AsksForJsonWithoutCaches)
+TEST_F (UpdateFetching, AsksForJsonWithoutCaches)
 {
     server.route ("/feed", LoopbackServer::text (200, toText (offering ("1.2"))));
     pointFeedAt (server.url ("/feed"));
@@ -193,15 +196,15 @@ TEST_F (Fetching, AsksForJsonWithoutCaches)
     EXPECT_TRUE (headers.containsIgnoreCase ("Cache-Control: no-cache")) << headers;
 }
 
-TEST_F (Fetching, UsesTheFeedVariableOnlyWhenItIsAnAcceptableAddress)
+TEST_F (UpdateFetching, UsesTheFeedVariableOnlyWhenItIsAnAcceptableAddress)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "", "https://brindle-audio.com/updates.json" },
-        { "http://brindle-audio.com/updates.json", "https://brindle-audio.com/updates.json" },
-        { "ftp://127.0.0.1/feed", "https://brindle-audio.com/updates.json" },
-        { "  http://127.0.0.1:8123/feed  ", "http://127.0.0.1:8123/feed" },
-        { "http://localhost:8123/feed", "http://localhost:8123/feed" },
-        { "https://mirror.example.org/feed.json", "https://mirror.example.org/feed.json" },
+        {"", "https://brindle-audio.com/updates.json"},
+        {"http://brindle-audio.com/updates.json", "https://brindle-audio.com/updates.json"},
+        {"ftp://127.0.0.1/feed", "https://brindle-audio.com/updates.json"},
+        {"  http://127.0.0.1:8123/feed  ", "http://127.0.0.1:8123/feed"},
+        {"http://localhost:8123/feed", "http://localhost:8123/feed"},
+        {"https://mirror.example.org/feed.json", "https://mirror.example.org/feed.json"},
     };
 
     for (const auto& [variable, expected] : cases)
@@ -211,22 +214,22 @@ TEST_F (Fetching, UsesTheFeedVariableOnlyWhenItIsAnAcceptableAddress)
     }
 }
 
-TEST_F (Fetching, ResolvesRedirectLocations)
+TEST_F (UpdateFetching, ResolvesRedirectLocations)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        { "https://a.example/x/feed.json", "https://b.example/y", "https://b.example/y" },
-        { "https://a.example/x/feed.json", "/y", "https://a.example/y" },
-        { "https://a.example/x/feed.json?q=1", "y.json", "https://a.example/x/y.json" },
-        { "https://a.example", "y.json", "https://a.example/y.json" },
-        { "https://a.example/x", "//c.example/z", "https://c.example/z" },
-        { "https://a.example/x", "", "" },
+        {"https://a.example/x/feed.json", "https://b.example/y", "https://b.example/y"},
+        {"https://a.example/x/feed.json", "/y", "https://a.example/y"},
+        {"https://a.example/x/feed.json?q=1", "y.json", "https://a.example/x/y.json"},
+        {"https://a.example", "y.json", "https://a.example/y.json"},
+        {"https://a.example/x", "//c.example/z", "https://c.example/z"},
+        {"https://a.example/x", "", ""},
     };
 
     for (const auto& [from, location, expected] : cases)
         EXPECT_EQ (brupdate::redirectTarget (from, location), juce::String (expected)) << from << " + " << location;
 }
 
-TEST_F (Fetching, ClosingTheLastHolderCancelsASlowDownloadAndWritesNothing)
+TEST_F (UpdateFetching, ClosingTheLastEditorCancelsASlowDownloadAndWritesNothing)
 {
     auto slow = LoopbackServer::text (200, toText (offering ("1.2")));
     slow.delayInsideBodyMs = 60000;
@@ -234,32 +237,33 @@ TEST_F (Fetching, ClosingTheLastHolderCancelsASlowDownloadAndWritesNothing)
     pointFeedAt (server.url ("/slow"));
 
     CountingListener listener;
-    auto service = std::make_unique<juce::SharedResourcePointer<brupdate::Service>>();
-    (*service)->addListener (&listener);
-    (*service)->checkIfDue();
+    auto pill = std::make_unique<brupdate::UpdatePill> ("velto", "1.0.0", brupdate::Style{});
+    juce::SharedResourcePointer<brupdate::Service>()->addListener (&listener);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requestsFor ("/slow") == 1; }));
     juce::Thread::sleep (300); // let the first half of the body arrive
 
     const auto started = juce::Time::getMillisecondCounter();
-    service.reset();
+    pill.reset();
     const auto elapsed = juce::Time::getMillisecondCounter() - started;
 
+    RecordProperty ("closeMs", (int)elapsed);
     EXPECT_LT (elapsed, 10000u);
     pumpMessagesFor (200);
     EXPECT_EQ (listener.calls, 0);
     EXPECT_FALSE (cacheFile().exists());
 }
+
 // No thread can get a stack this size, not even one glibc has kept from an earlier thread.
 void makeNewThreadsImpossible()
 {
     pthread_attr_t attributes;
     pthread_attr_init (&attributes);
-    pthread_attr_setstacksize (&attributes, (size_t) 1 << 47);
+    pthread_attr_setstacksize (&attributes, (size_t)1 << 47);
     pthread_setattr_default_np (&attributes);
     pthread_attr_destroy (&attributes);
 }
 
-TEST_F (Fetching, AThreadThatCannotStartLeavesTheServiceIdleAndTheCacheAlone)
+TEST_F (UpdateFetching, AThreadThatCannotStartLeavesTheServiceIdleAndTheCacheAlone)
 {
     GTEST_FLAG_SET (death_test_style, "fast");
 
@@ -270,10 +274,11 @@ TEST_F (Fetching, AThreadThatCannotStartLeavesTheServiceIdleAndTheCacheAlone)
             service->addListener (&listener);
             makeNewThreadsImpossible();
             service->checkIfDue();
-            const auto idle = ! service->isChecking();
+            const auto idle = !service->isChecking();
             const auto reported = service->getLastError() == "Could not start the update check.";
             pumpMessagesFor (100);
-            std::_Exit ((idle ? 0 : 1) + (reported ? 0 : 2) + (listener.calls == 0 ? 0 : 4) + (cacheFile().exists() ? 8 : 0));
+            std::_Exit ((idle ? 0 : 1) + (reported ? 0 : 2) + (listener.calls == 0 ? 0 : 4) +
+                        (cacheFile().exists() ? 8 : 0));
         },
         ::testing::ExitedWithCode (0), "");
 }

@@ -8,13 +8,13 @@ bool sendAll (juce::StreamingSocket& socket, const void* data, size_t size)
 
     while (size > 0)
     {
-        const auto written = socket.write (bytes, (int) juce::jmin (size, (size_t) 65536));
+        const auto written = socket.write (bytes, (int)juce::jmin (size, (size_t)65536));
 
         if (written <= 0)
             return false;
 
         bytes += written;
-        size -= (size_t) written;
+        size -= (size_t)written;
     }
 
     return true;
@@ -36,8 +36,7 @@ LoopbackServer::Reply LoopbackServer::redirect (int status, const juce::String& 
     return reply;
 }
 
-LoopbackServer::LoopbackServer()
-    : juce::Thread ("loopback feed server")
+LoopbackServer::LoopbackServer() : juce::Thread ("loopback feed server")
 {
     if (listener.createListener (0, "127.0.0.1"))
     {
@@ -79,19 +78,19 @@ juce::StringArray LoopbackServer::lastRequestHeaders() const
 
 void LoopbackServer::run()
 {
-    while (! threadShouldExit() && juce::Time::getMillisecondCounter() - startedAt < (juce::uint32) kLifetimeMs)
+    while (!threadShouldExit() && juce::Time::getMillisecondCounter() - startedAt < (juce::uint32)kLifetimeMs)
     {
         if (listener.waitUntilReady (true, 50) != 1)
             continue;
 
-        if (std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() })
+        if (std::unique_ptr<juce::StreamingSocket> client{listener.waitForNextConnection()})
             serve (*client);
     }
 }
 
 bool LoopbackServer::pause (int milliseconds)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
 
     while (juce::Time::getMillisecondCounter() < until)
     {
@@ -109,17 +108,17 @@ juce::String LoopbackServer::readRequest (juce::StreamingSocket& client)
     juce::MemoryBlock received;
     char buffer[1024];
 
-    while (! received.toString().contains ("\r\n\r\n") && received.getSize() < 65536)
+    while (!received.toString().contains ("\r\n\r\n") && received.getSize() < 65536)
     {
         if (threadShouldExit() || client.waitUntilReady (true, 2000) != 1)
             return {};
 
-        const auto n = client.read (buffer, (int) sizeof (buffer), false);
+        const auto n = client.read (buffer, (int)sizeof (buffer), false);
 
         if (n <= 0)
             return {};
 
-        received.append (buffer, (size_t) n);
+        received.append (buffer, (size_t)n);
     }
 
     return received.toString();
@@ -145,13 +144,13 @@ void LoopbackServer::serve (juce::StreamingSocket& client)
         reply = found != replies.end() ? found->second : text (404, "not here");
     }
 
-    if (! pause (reply.delayBeforeHeadersMs))
+    if (!pause (reply.delayBeforeHeadersMs))
         return;
 
     juce::String head;
     head << "HTTP/1.1 " << reply.status << " Test\r\n"
          << "Content-Type: application/json\r\n"
-         << "Content-Length: " << (juce::int64) reply.body.getSize() << "\r\n"
+         << "Content-Length: " << (juce::int64)reply.body.getSize() << "\r\n"
          << "Connection: close\r\n";
 
     for (const auto& key : reply.headers.getAllKeys())
@@ -159,12 +158,12 @@ void LoopbackServer::serve (juce::StreamingSocket& client)
 
     head << "\r\n";
 
-    if (! sendAll (client, head.toRawUTF8(), head.getNumBytesAsUTF8()))
+    if (!sendAll (client, head.toRawUTF8(), head.getNumBytesAsUTF8()))
         return;
 
     const auto half = reply.delayInsideBodyMs > 0 ? reply.body.getSize() / 2 : reply.body.getSize();
 
-    if (! sendAll (client, reply.body.getData(), half) || ! pause (reply.delayInsideBodyMs))
+    if (!sendAll (client, reply.body.getData(), half) || !pause (reply.delayInsideBodyMs))
         return;
 
     sendAll (client, static_cast<const char*> (reply.body.getData()) + half, reply.body.getSize() - half);
@@ -174,7 +173,7 @@ int closedLoopbackPort()
 {
     juce::StreamingSocket probe;
 
-    if (! probe.createListener (0, "127.0.0.1"))
+    if (!probe.createListener (0, "127.0.0.1"))
         return 1;
 
     const auto port = probe.getBoundPort();

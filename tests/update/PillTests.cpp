@@ -26,23 +26,36 @@ struct FakeEditor : juce::Component
         return nullptr;
     }
 
-    brupdate::UpdatePill pill { "velto", "1.0.0", brupdate::Style {} };
+    brupdate::UpdatePill pill{"velto", "1.0.0", brupdate::Style{}};
 };
 
 juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> at)
 {
     const auto time = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, time, at, time, 1, false };
+    return {juce::Desktop::getInstance().getMainMouseSource(),
+            at,
+            {},
+            0.0f,
+            0.0f,
+            0.0f,
+            0.0f,
+            0.0f,
+            &component,
+            &component,
+            time,
+            at,
+            time,
+            1,
+            false};
 }
 
-class Pill : public UpdateTest
+class UpdatePillBehaviour : public UpdateTest
 {
 };
 
-TEST_F (Pill, StaysHiddenWithoutANewerRelease)
+TEST_F (UpdatePillBehaviour, StaysHiddenWithoutANewerRelease)
 {
-    for (auto offered : { "", "1.0.0", "0.9" })
+    for (auto offered : {"", "1.0.0", "0.9"})
     {
         cacheFile().deleteFile();
 
@@ -57,7 +70,7 @@ TEST_F (Pill, StaysHiddenWithoutANewerRelease)
     }
 }
 
-TEST_F (Pill, AnnouncesANewerReleaseWithATooltip)
+TEST_F (UpdatePillBehaviour, AnnouncesANewerReleaseWithATooltip)
 {
     writeCacheOffering ("1.1");
     FakeEditor editor;
@@ -66,38 +79,38 @@ TEST_F (Pill, AnnouncesANewerReleaseWithATooltip)
     EXPECT_EQ (editor.pill.getTooltip(), "Velto 1.1 is available (you have 1.0.0). Click for details.");
 }
 
-TEST_F (Pill, OpensThePanelOnlyWhenReleasedInside)
+TEST_F (UpdatePillBehaviour, OpensThePanelOnlyWhenReleasedInside)
 {
     writeCacheOffering ("1.1");
     FakeEditor editor;
     auto& pill = editor.pill;
 
-    for (auto outside : { juce::Point<float> (-1.0f, 5.0f), { 90.0f, 5.0f }, { 10.0f, 20.0f }, { 10.0f, -0.5f } })
+    for (auto outside : {juce::Point<float> (-1.0f, 5.0f), {90.0f, 5.0f}, {10.0f, 20.0f}, {10.0f, -0.5f}})
     {
         pill.mouseUp (mouseEventAt (pill, outside));
         EXPECT_EQ (editor.openPanel(), nullptr) << outside.toString();
     }
 
-    pill.mouseUp (mouseEventAt (pill, { 89.0f, 19.0f }));
+    pill.mouseUp (mouseEventAt (pill, {89.0f, 19.0f}));
     auto* panel = editor.openPanel();
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getBounds(), editor.getLocalBounds());
     EXPECT_TRUE (panel->isVisible());
 }
 
-TEST_F (Pill, ClickHookReplacesThePanel)
+TEST_F (UpdatePillBehaviour, ClickHookReplacesThePanel)
 {
     writeCacheOffering ("1.1");
     FakeEditor editor;
     juce::String clicked;
     editor.pill.onClick = [&] (const brupdate::Release& r) { clicked = r.version; };
 
-    editor.pill.mouseUp (mouseEventAt (editor.pill, { 5.0f, 5.0f }));
+    editor.pill.mouseUp (mouseEventAt (editor.pill, {5.0f, 5.0f}));
     EXPECT_EQ (clicked, "1.1");
     EXPECT_EQ (editor.openPanel(), nullptr);
 }
 
-TEST_F (Pill, PillWithoutParentOpensNothing)
+TEST_F (UpdatePillBehaviour, PillWithoutParentOpensNothing)
 {
     writeCacheOffering ("1.1");
     brupdate::UpdatePill pill ("velto", "1.0.0", {});
@@ -106,7 +119,7 @@ TEST_F (Pill, PillWithoutParentOpensNothing)
     EXPECT_EQ (pill.getNumChildComponents(), 0);
 }
 
-TEST_F (Pill, EditorsShareOneServiceAndOneFetch)
+TEST_F (UpdatePillBehaviour, EditorsShareOneServiceAndOneFetch)
 {
     LoopbackServer server;
     ASSERT_TRUE (server.isListening());
@@ -125,7 +138,7 @@ TEST_F (Pill, EditorsShareOneServiceAndOneFetch)
     EXPECT_EQ (server.requestsFor ("/feed"), 1);
 }
 
-TEST_F (Pill, SkippingHidesThisPillAndLaterOnesUntilANewerRelease)
+TEST_F (UpdatePillBehaviour, SkippingHidesThisPillAndLaterOnesUntilANewerRelease)
 {
     writeCacheOffering ("1.1");
     FakeEditor editor;
@@ -134,7 +147,7 @@ TEST_F (Pill, SkippingHidesThisPillAndLaterOnesUntilANewerRelease)
     ASSERT_NE (panel, nullptr);
 
     panel->skipButton.triggerClick();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.pill.isVisible(); }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return !editor.pill.isVisible(); }));
     EXPECT_FALSE (panel->isVisible());
     EXPECT_EQ (readJson (stateFile())["skipped"]["velto"], juce::var ("1.1"));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.openPanel() == nullptr; }));
@@ -145,7 +158,7 @@ TEST_F (Pill, SkippingHidesThisPillAndLaterOnesUntilANewerRelease)
     EXPECT_TRUE (FakeEditor().pill.isVisible());
 }
 
-TEST_F (Pill, ClosingTheEditorWithThePanelOpenLeavesNothingBehind)
+TEST_F (UpdatePillBehaviour, ClosingTheEditorWithThePanelOpenLeavesNothingBehind)
 {
     writeCacheOffering ("1.1");
 
@@ -165,7 +178,7 @@ TEST_F (Pill, ClosingTheEditorWithThePanelOpenLeavesNothingBehind)
     pumpMessagesFor (100);
 }
 
-TEST_F (Pill, ReopeningReplacesTheOpenPanel)
+TEST_F (UpdatePillBehaviour, ReopeningReplacesTheOpenPanel)
 {
     writeCacheOffering ("1.1");
     FakeEditor editor;

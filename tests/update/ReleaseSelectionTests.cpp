@@ -16,84 +16,95 @@ struct SelectionCase
 
 juce::var withProducts (const juce::var& products)
 {
-    return object ({ { "schema", 1 }, { "products", products } });
+    return object ({{"schema", 1}, {"products", products}});
 }
 
 juce::var productWithoutPlatform()
 {
     // Every key but this platform's entry; another platform's download must not be offered instead.
     const juce::Identifier other (platform() == "mac" ? "windows" : "mac");
-    return withProducts (object ({ { "velto", object ({ { "name", "Velto" },
-                                                        { "notes", array ({ "x" }) },
-                                                        { "critical", true },
-                                                        { other, object ({ { "version", "9.0" },
-                                                                           { "url", "https://brindle-audio.com/v" } }) } }) } }));
+    return withProducts (object (
+        {{"velto", object ({{"name", "Velto"},
+                            {"notes", array ({"x"})},
+                            {"critical", true},
+                            {other, object ({{"version", "9.0"}, {"url", "https://brindle-audio.com/v"}})}})}}));
 }
 
 std::vector<SelectionCase> selectionCases()
 {
     return {
-        { "newer release", offering ("1.1"), "1.0.0", "", "1.1",
-          [] (const brupdate::Release& r)
-          {
-              EXPECT_EQ (r.id, "velto");
-              EXPECT_EQ (r.name, "Velto");
-              EXPECT_EQ (r.url, "https://brindle-audio.com/get/velto.pkg");
-              EXPECT_FALSE (r.critical);
-          } },
-        { "same version as running", offering ("1.0.0"), "1.0.0", "", "", {} },
-        { "older than running", offering ("0.9"), "1.0.0", "", "", {} },
-        { "schema 2", object ({ { "schema", 2 }, { "products", offering ("1.1")["products"] } }), "1.0.0", "", "", {} },
-        { "products is an array", object ({ { "schema", 1 }, { "products", array ({ 1 }) } }), "1.0.0", "", "", {} },
-        { "product entry is text", withProducts (object ({ { "velto", "1.1" } })), "1.0.0", "", "", {} },
-        { "product entry is an array", withProducts (object ({ { "velto", array ({ "1.1" }) } })), "1.0.0", "", "", {} },
-        { "no entry for this platform", productWithoutPlatform(), "1.0.0", "", "", {} },
-        { "version 0.0", offering ("0.0"), "", "", "", {} },
-        { "empty version", offering (""), "", "", "", {} },
-        { "version without digits", offering ("beta"), "", "", "", {} },
-        { "site-relative download", offering ("1.1", {}, object ({ { "url", " /get/v11.pkg " } })), "1.0.0", "", "1.1",
-          [] (const brupdate::Release& r) { EXPECT_EQ (r.url, "https://brindle-audio.com/get/v11.pkg"); } },
-        { "ftp download", offering ("1.1", {}, object ({ { "url", "ftp://brindle-audio.com/v.pkg" } })), "1.0.0", "", "",
-          {} },
-        { "plain http download elsewhere", offering ("1.1", {}, object ({ { "url", "http://brindle-audio.com/v.pkg" } })),
-          "1.0.0", "", "", {} },
-        { "bare loopback page", offering ("1.1", object ({ { "page", "http://127.0.0.1" } })), "1.0.0", "", "1.1",
-          [] (const brupdate::Release& r) { EXPECT_EQ (r.page, ""); } },
-        { "site-relative page", offering ("1.1", object ({ { "page", "/velto" } })), "1.0.0", "", "1.1",
-          [] (const brupdate::Release& r) { EXPECT_EQ (r.page, "https://brindle-audio.com/velto"); } },
-        { "notes trimmed and converted", offering ("1.1", object ({ { "notes", array ({ "  Less hiss  ", "", 3 }) } })),
-          "1.0.0", "", "1.1",
-          [] (const brupdate::Release& r) { EXPECT_EQ (r.notes, juce::StringArray ({ "Less hiss", "3" })); } },
-        { "notes not an array", offering ("1.1", object ({ { "notes", "Less hiss" } })), "1.0.0", "", "1.1",
-          [] (const brupdate::Release& r) { EXPECT_TRUE (r.notes.isEmpty()); } },
-        { "download details",
-          offering ("1.1", object ({ { "name", "Velto Deluxe" }, { "date", "2026-12-01" } }),
-                    object ({ { "sha256", "  AB12CD  " }, { "size", (juce::int64) 5000000000 } })),
-          "1.0.0", "", "1.1",
-          [] (const brupdate::Release& r)
-          {
-              EXPECT_EQ (r.name, "Velto Deluxe");
-              EXPECT_EQ (r.date, "2026-12-01");
-              EXPECT_EQ (r.sha256, "ab12cd");
-              EXPECT_EQ (r.size, (juce::int64) 5000000000);
-          } },
-        { "no name",
-          withProducts (object ({ { "velto", object ({ { platform(), object ({ { "version", "1.1" },
-                                                                               { "url", "https://brindle-audio.com/v" } }) } }) } })),
-          "1.0.0", "", "1.1", [] (const brupdate::Release& r) { EXPECT_EQ (r.name, "velto"); } },
-        { "skipped this version", offering ("1.1"), "1.0.0", "1.1", "", {} },
-        { "skipped a later version", offering ("1.1"), "1.0.0", "1.2", "", {} },
-        { "skipped an older version", offering ("1.2"), "1.0.0", "1.1", "1.2", {} },
-        { "critical ignores the skip list", offering ("1.1", object ({ { "critical", true } })), "1.0.0", "2.0", "1.1",
-          [] (const brupdate::Release& r) { EXPECT_TRUE (r.critical); } },
+        {"newer release", offering ("1.1"), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r)
+         {
+             EXPECT_EQ (r.id, "velto");
+             EXPECT_EQ (r.name, "Velto");
+             EXPECT_EQ (r.url, "https://brindle-audio.com/get/velto.pkg");
+             EXPECT_FALSE (r.critical);
+         }},
+        {"same version as running", offering ("1.0.0"), "1.0.0", "", "", {}},
+        {"older than running", offering ("0.9"), "1.0.0", "", "", {}},
+        {"schema 2", object ({{"schema", 2}, {"products", offering ("1.1")["products"]}}), "1.0.0", "", "", {}},
+        {"products is an array", object ({{"schema", 1}, {"products", array ({1})}}), "1.0.0", "", "", {}},
+        {"product entry is text", withProducts (object ({{"velto", "1.1"}})), "1.0.0", "", "", {}},
+        {"product entry is an array", withProducts (object ({{"velto", array ({"1.1"})}})), "1.0.0", "", "", {}},
+        {"no entry for this platform", productWithoutPlatform(), "1.0.0", "", "", {}},
+        {"version 0.0", offering ("0.0"), "", "", "", {}},
+        {"empty version", offering (""), "", "", "", {}},
+        {"version without digits", offering ("beta"), "", "", "", {}},
+        {"site-relative download", offering ("1.1", {}, object ({{"url", " /get/v11.pkg "}})), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_EQ (r.url, "https://brindle-audio.com/get/v11.pkg"); }},
+        {"ftp download",
+         offering ("1.1", {}, object ({{"url", "ftp://brindle-audio.com/v.pkg"}})),
+         "1.0.0",
+         "",
+         "",
+         {}},
+        {"plain http download elsewhere",
+         offering ("1.1", {}, object ({{"url", "http://brindle-audio.com/v.pkg"}})),
+         "1.0.0",
+         "",
+         "",
+         {}},
+        {"bare loopback page", offering ("1.1", object ({{"page", "http://127.0.0.1"}})), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_EQ (r.page, ""); }},
+        {"site-relative page", offering ("1.1", object ({{"page", "/velto"}})), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_EQ (r.page, "https://brindle-audio.com/velto"); }},
+        {"notes trimmed and converted", offering ("1.1", object ({{"notes", array ({"  Less hiss  ", "", 3})}})),
+         "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) {
+             EXPECT_EQ (r.notes, juce::StringArray ({"Less hiss", "3"}));
+         }},
+        {"notes not an array", offering ("1.1", object ({{"notes", "Less hiss"}})), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_TRUE (r.notes.isEmpty()); }},
+        {"download details",
+         offering ("1.1", object ({{"name", "Velto Deluxe"}, {"date", "2026-12-01"}}),
+                   object ({{"sha256", "  AB12CD  "}, {"size", (juce::int64)5000000000}})),
+         "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r)
+         {
+             EXPECT_EQ (r.name, "Velto Deluxe");
+             EXPECT_EQ (r.date, "2026-12-01");
+             EXPECT_EQ (r.sha256, "ab12cd");
+             EXPECT_EQ (r.size, (juce::int64)5000000000);
+         }},
+        {"no name",
+         withProducts (object (
+             {{"velto",
+               object ({{platform(), object ({{"version", "1.1"}, {"url", "https://brindle-audio.com/v"}})}})}})),
+         "1.0.0", "", "1.1", [] (const brupdate::Release& r) { EXPECT_EQ (r.name, "velto"); }},
+        {"skipped this version", offering ("1.1"), "1.0.0", "1.1", "", {}},
+        {"skipped a later version", offering ("1.1"), "1.0.0", "1.2", "", {}},
+        {"skipped an older version", offering ("1.2"), "1.0.0", "1.1", "1.2", {}},
+        {"critical ignores the skip list", offering ("1.1", object ({{"critical", true}})), "1.0.0", "2.0", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_TRUE (r.critical); }},
     };
 }
 
-class ReleaseSelection : public UpdateTest
+class UpdateReleaseSelection : public UpdateTest
 {
 };
 
-TEST_F (ReleaseSelection, AnnouncesOnlyWhatTheRulesAllow)
+TEST_F (UpdateReleaseSelection, AnnouncesOnlyWhatTheRulesAllow)
 {
     for (const auto& c : selectionCases())
     {
@@ -102,7 +113,7 @@ TEST_F (ReleaseSelection, AnnouncesOnlyWhatTheRulesAllow)
         writeCache (c.feed, now, now);
 
         if (juce::String (c.skipped).isNotEmpty())
-            writeText (stateFile(), toText (object ({ { "skipped", object ({ { "velto", c.skipped } }) } })));
+            writeText (stateFile(), toText (object ({{"skipped", object ({{"velto", c.skipped}})}})));
         else
             stateFile().deleteFile();
 
@@ -115,7 +126,7 @@ TEST_F (ReleaseSelection, AnnouncesOnlyWhatTheRulesAllow)
     }
 }
 
-TEST_F (ReleaseSelection, EmptyProductIdAnnouncesNothing)
+TEST_F (UpdateReleaseSelection, EmptyProductIdAnnouncesNothing)
 {
     writeCacheOffering ("1.1");
     juce::SharedResourcePointer<brupdate::Service> service;

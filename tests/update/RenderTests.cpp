@@ -35,13 +35,13 @@ struct Backdrop : juce::Component
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (kBackdrop)); }
 
-    brupdate::UpdatePill pill { "velto", "1.0.0", rackStyle() };
+    brupdate::UpdatePill pill{"velto", "1.0.0", rackStyle()};
 };
 
 juce::Image render (juce::Component& component, float scale)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
-                       juce::roundToInt ((float) component.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)component.getWidth() * scale),
+                       juce::roundToInt ((float)component.getHeight() * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, false);
@@ -50,26 +50,26 @@ juce::Image render (juce::Component& component, float scale)
 
 bool near (juce::Colour a, juce::Colour b)
 {
-    return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
-           && std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
+    return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 &&
+           std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
 }
 
-class Rendering : public UpdateTest
+class UpdateRendering : public UpdateTest
 {
 protected:
     void SetUp() override
     {
         UpdateTest::SetUp();
-        writeCache (offering ("1.1", object ({ { "date", "12 December 2026" },
-                                               { "notes", array ({ "Smoother wow and flutter at high Wobble settings",
-                                                                   "Chrome tape hiss now matches the deck",
-                                                                   "Lower CPU use when Mix is at 0%",
-                                                                   "VU meters settle faster after transport stops" }) } })),
+        writeCache (offering ("1.1", object ({{"date", "12 December 2026"},
+                                              {"notes", array ({"Smoother wow and flutter at high Wobble settings",
+                                                                "Chrome tape hiss now matches the deck",
+                                                                "Lower CPU use when Mix is at 0%",
+                                                                "VU meters settle faster after transport stops"})}})),
                     now(), now());
     }
 };
 
-TEST_F (Rendering, Pill)
+TEST_F (UpdateRendering, Pill)
 {
     Backdrop editor;
     ASSERT_TRUE (editor.pill.isVisible());
@@ -80,7 +80,7 @@ TEST_F (Rendering, Pill)
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // the rounded corner
 }
 
-TEST_F (Rendering, OpenPanelOverTheEditor)
+TEST_F (UpdateRendering, OpenPanelOverTheEditor)
 {
     Backdrop editor;
     editor.pill.showDetails();
@@ -89,7 +89,7 @@ TEST_F (Rendering, OpenPanelOverTheEditor)
 
     const auto dimmed = juce::Colour (kBackdrop).interpolatedWith (juce::Colours::black, 115.0f / 255.0f);
     EXPECT_TRUE (near (image.getPixelAt (20, 20), dimmed));
-    EXPECT_TRUE (near (image.getPixelAt (2 * 535, 2 * 200), Bx::Palette::ink));  // card
+    EXPECT_TRUE (near (image.getPixelAt (2 * 535, 2 * 200), Bx::Palette::ink));    // card
     EXPECT_TRUE (near (image.getPixelAt (2 * 206, 2 * 240), Bx::Palette::orange)); // stripe
 }
 } // namespace

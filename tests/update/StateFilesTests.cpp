@@ -6,11 +6,11 @@ using namespace testfeed;
 
 namespace
 {
-class StateFiles : public UpdateTest
+class UpdateStateFiles : public UpdateTest
 {
 };
 
-TEST_F (StateFiles, FolderComesFromTheVariableOnlyWhenItIsAnAbsoluteOrHomePath)
+TEST_F (UpdateStateFiles, FolderComesFromTheVariableOnlyWhenItIsAnAbsoluteOrHomePath)
 {
     // The default folder lies below the home folder, so point that at a scratch folder too.
     const auto home = folder.getChildFile ("home");
@@ -20,10 +20,10 @@ TEST_F (StateFiles, FolderComesFromTheVariableOnlyWhenItIsAnAbsoluteOrHomePath)
 
     const auto nested = folder.getChildFile ("a/b/Updates");
     const std::pair<juce::String, juce::File> cases[] = {
-        { "  " + nested.getFullPathName() + "  ", nested },
-        { "~/custom", home.getChildFile ("custom") },
-        { "relative/updates", home.getChildFile (".config/Brindle/Updates") },
-        { "", home.getChildFile (".config/Brindle/Updates") },
+        {"  " + nested.getFullPathName() + "  ", nested},
+        {"~/custom", home.getChildFile ("custom")},
+        {"relative/updates", home.getChildFile (".config/Brindle/Updates")},
+        {"", home.getChildFile (".config/Brindle/Updates")},
     };
 
     for (const auto& [variable, expected] : cases)
@@ -36,14 +36,14 @@ TEST_F (StateFiles, FolderComesFromTheVariableOnlyWhenItIsAnAbsoluteOrHomePath)
     setenv ("HOME", savedHome.toRawUTF8(), 1);
 }
 
-TEST_F (StateFiles, UnreadableStateReadsAsAnEmptyObject)
+TEST_F (UpdateStateFiles, UnreadableStateReadsAsAnEmptyObject)
 {
     const std::pair<const char*, juce::String> cases[] = {
-        { "absent", {} },
-        { "not JSON", "{ skipped: " },
-        { "not an object", "[1, 2]" },
-        { "too deep", juce::String::repeatedString ("[", 65) + juce::String::repeatedString ("]", 65) },
-        { "too large", "{ \"skipped\": {}, \"pad\": \"" + juce::String::repeatedString ("x", 2097152) + "\" }" },
+        {"absent", {}},
+        {"not JSON", "{ skipped: "},
+        {"not an object", "[1, 2]"},
+        {"too deep", juce::String::repeatedString ("[", 65) + juce::String::repeatedString ("]", 65)},
+        {"too large", "{ \"skipped\": {}, \"pad\": \"" + juce::String::repeatedString ("x", 2097152) + "\" }"},
     };
 
     for (const auto& [name, text] : cases)
@@ -64,12 +64,13 @@ TEST_F (StateFiles, UnreadableStateReadsAsAnEmptyObject)
     EXPECT_NE (brupdate::readState().getDynamicObject(), nullptr);
 }
 
-TEST_F (StateFiles, ReadsFilesUpToTwoMebibytes)
+TEST_F (UpdateStateFiles, ReadsFilesUpToTwoMebibytes)
 {
     const auto prefix = juce::String (R"({ "skipped": { "velto": "1.1" }, "pad": ")");
     const auto suffix = juce::String ("\" }");
-    const auto exact = prefix + juce::String::repeatedString ("x", 2097152 - prefix.length() - suffix.length()) + suffix;
-    ASSERT_EQ (exact.getNumBytesAsUTF8(), (size_t) 2097152);
+    const auto exact =
+        prefix + juce::String::repeatedString ("x", 2097152 - prefix.length() - suffix.length()) + suffix;
+    ASSERT_EQ (exact.getNumBytesAsUTF8(), (size_t)2097152);
 
     writeText (stateFile(), exact);
     EXPECT_EQ (brupdate::readState()["skipped"]["velto"], juce::var ("1.1"));
@@ -78,7 +79,7 @@ TEST_F (StateFiles, ReadsFilesUpToTwoMebibytes)
     EXPECT_FALSE (brupdate::readState().hasProperty ("skipped"));
 }
 
-TEST_F (StateFiles, RecordingASkipKeepsEverythingElse)
+TEST_F (UpdateStateFiles, RecordingASkipKeepsEverythingElse)
 {
     writeText (stateFile(), R"({ "enabled": true, "theme": "dark", "skipped": { "other": "2.0" } })");
     brupdate::recordSkip ("velto", "1.1");
@@ -90,7 +91,7 @@ TEST_F (StateFiles, RecordingASkipKeepsEverythingElse)
     EXPECT_EQ (state["skipped"]["velto"], juce::var ("1.1"));
     EXPECT_FALSE (stateFile().loadFileAsString().startsWith ("\xef\xbb\xbf"));
 
-    for (auto skipped : { R"("everything")", "[1, 2]", "5" })
+    for (auto skipped : {R"("everything")", "[1, 2]", "5"})
     {
         writeText (stateFile(), R"({ "theme": "light", "skipped": )" + juce::String (skipped) + " }");
         brupdate::recordSkip ("velto", "1.2");
@@ -106,7 +107,7 @@ TEST_F (StateFiles, RecordingASkipKeepsEverythingElse)
     EXPECT_EQ (readJson (stateFile())["skipped"]["velto"], juce::var ("1.3"));
 }
 
-TEST_F (StateFiles, DeeplyNestedCacheCountsAsAbsent)
+TEST_F (UpdateStateFiles, DeeplyNestedCacheCountsAsAbsent)
 {
     // Exactly the largest file that is read at all, nested far beyond what the parser survives.
     writeText (cacheFile(), juce::String::repeatedString ("[", 2097152));
@@ -115,14 +116,14 @@ TEST_F (StateFiles, DeeplyNestedCacheCountsAsAbsent)
     EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "");
     service->checkIfDue();
     EXPECT_TRUE (service->isChecking());
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! service->isChecking(); }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return !service->isChecking(); }));
 }
 
-TEST_F (StateFiles, TwoProcessesRecordingSkipsAtOnceLoseNothing)
+TEST_F (UpdateStateFiles, TwoProcessesRecordingSkipsAtOnceLoseNothing)
 {
     constexpr int perProcess = 150;
     juce::ChildProcess other;
-    ASSERT_TRUE (other.start (juce::StringArray { VELTO_SKIP_WRITER, "child", juce::String (perProcess) }));
+    ASSERT_TRUE (other.start (juce::StringArray{VELTO_SKIP_WRITER, "child", juce::String (perProcess)}));
 
     // Start writing once the other process has begun, so that the two really overlap.
     EXPECT_TRUE (pumpMessagesUntil ([] { return brupdate::readState()["skipped"].hasProperty ("child0"); }));
@@ -138,7 +139,7 @@ TEST_F (StateFiles, TwoProcessesRecordingSkipsAtOnceLoseNothing)
     EXPECT_EQ (skipped.getDynamicObject()->getProperties().size(), 2 * perProcess);
 
     for (int i = 0; i < perProcess; ++i)
-        for (auto who : { "parent", "child" })
+        for (auto who : {"parent", "child"})
             EXPECT_EQ (skipped[juce::Identifier (who + juce::String (i))], juce::var ("1." + juce::String (i)));
 }
 } // namespace

@@ -5,7 +5,7 @@ using namespace testfeed;
 
 namespace
 {
-class Throttling : public UpdateTest
+class UpdateThrottling : public UpdateTest
 {
 protected:
     void SetUp() override
@@ -22,7 +22,7 @@ protected:
         juce::SharedResourcePointer<brupdate::Service> service;
         service->checkIfDue();
         const auto started = service->isChecking();
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! service->isChecking(); }));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return !service->isChecking(); }));
         return started;
     }
 
@@ -41,15 +41,15 @@ struct ScheduleCase
 constexpr juce::int64 kMinuteMs = 60000;
 
 const ScheduleCase scheduleCases[] = {
-    { "no cache file", false, 0, 0, true },
-    { "fetched 19 hours ago", true, 19 * kHourMs, 19 * kHourMs, false },
-    { "fetched 20 hours ago", true, 20 * kHourMs, 20 * kHourMs, true },
-    { "fetched 20 hours ago, attempted 59 minutes ago", true, 20 * kHourMs, 59 * kMinuteMs, false },
-    { "fetched 20 hours ago, attempted 61 minutes ago", true, 20 * kHourMs, 61 * kMinuteMs, true },
-    { "clock set back before the last fetch", true, -kHourMs, 30 * kHourMs, false },
+    {"no cache file", false, 0, 0, true},
+    {"fetched 19 hours ago", true, 19 * kHourMs, 19 * kHourMs, false},
+    {"fetched 20 hours ago", true, 20 * kHourMs, 20 * kHourMs, true},
+    {"fetched 20 hours ago, attempted 59 minutes ago", true, 20 * kHourMs, 59 * kMinuteMs, false},
+    {"fetched 20 hours ago, attempted 61 minutes ago", true, 20 * kHourMs, 61 * kMinuteMs, true},
+    {"clock set back before the last fetch", true, -kHourMs, 30 * kHourMs, false},
 };
 
-TEST_F (Throttling, FetchesOnlyWhenTheScheduleAllows)
+TEST_F (UpdateThrottling, FetchesOnlyWhenTheScheduleAllows)
 {
     for (const auto& c : scheduleCases)
     {
@@ -65,7 +65,7 @@ TEST_F (Throttling, FetchesOnlyWhenTheScheduleAllows)
     }
 }
 
-TEST_F (Throttling, FailedFetchDelaysTheNextAttemptByAnHour)
+TEST_F (UpdateThrottling, FailedFetchDelaysTheNextAttemptByAnHour)
 {
     server.route ("/feed", LoopbackServer::text (500, "busy"));
     writeCache (offering ("1.1"), now() - 30 * kHourMs, now() - 30 * kHourMs);
@@ -83,7 +83,7 @@ TEST_F (Throttling, FailedFetchDelaysTheNextAttemptByAnHour)
     EXPECT_EQ (server.requestsFor ("/feed"), 2);
 }
 
-TEST_F (Throttling, DisabledStopsFetchingButKeepsTheCachedRelease)
+TEST_F (UpdateThrottling, DisabledStopsFetchingButKeepsTheCachedRelease)
 {
     writeText (stateFile(), R"({ "enabled": false })");
     writeCache (offering ("1.1"), now() - 30 * kHourMs, now() - 30 * kHourMs);
@@ -99,7 +99,7 @@ TEST_F (Throttling, DisabledStopsFetchingButKeepsTheCachedRelease)
     EXPECT_EQ (server.requestsFor ("/feed"), 0);
 }
 
-TEST_F (Throttling, AdoptsOnlyANewerCache)
+TEST_F (UpdateThrottling, AdoptsOnlyANewerCache)
 {
     writeCache (offering ("1.1"), now() - 2 * kHourMs, now());
     juce::SharedResourcePointer<brupdate::Service> service;

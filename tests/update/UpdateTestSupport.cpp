@@ -32,15 +32,14 @@ void UpdateTest::pointFeedAt (const juce::String& url)
 
 void UpdateTest::writeCache (const juce::var& feed, juce::int64 fetchedAt, juce::int64 attemptedAt)
 {
-    writeText (cacheFile(), testfeed::toText (testfeed::object ({ { "feed", feed },
-                                                                  { "fetchedAt", fetchedAt },
-                                                                  { "attemptedAt", attemptedAt } })));
+    writeText (cacheFile(), testfeed::toText (testfeed::object (
+                                {{"feed", feed}, {"fetchedAt", fetchedAt}, {"attemptedAt", attemptedAt}})));
 }
 
 void UpdateTest::writeCacheOffering (const juce::String& version, bool critical)
 {
     const auto now = testfeed::now();
-    writeCache (testfeed::offering (version, testfeed::object ({ { "critical", critical } })), now, now);
+    writeCache (testfeed::offering (version, testfeed::object ({{"critical", critical}})), now, now);
 }
 
 void UpdateTest::writeText (const juce::File& file, const juce::String& text)
@@ -97,14 +96,14 @@ void overlay (juce::var& target, const juce::var& extra)
 
 juce::var offering (const juce::String& version, const juce::var& product, const juce::var& platformEntry)
 {
-    auto download = object ({ { "version", version }, { "url", "https://brindle-audio.com/get/velto.pkg" } });
+    auto download = object ({{"version", version}, {"url", "https://brindle-audio.com/get/velto.pkg"}});
     overlay (download, platformEntry);
 
-    auto entry = object ({ { "name", "Velto" } });
+    auto entry = object ({{"name", "Velto"}});
     overlay (entry, product);
     entry.getDynamicObject()->setProperty (juce::Identifier (platform()), download);
 
-    return object ({ { "schema", 1 }, { "products", object ({ { "velto", entry } }) } });
+    return object ({{"schema", 1}, {"products", object ({{"velto", entry}})}});
 }
 
 juce::String toText (const juce::var& document)
@@ -115,14 +114,14 @@ juce::String toText (const juce::var& document)
 
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
 
-    while (! condition())
+    while (!condition())
     {
         if (juce::Time::getMillisecondCounter() >= until)
             return false;
 
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+        if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (5);
     }
 
@@ -137,8 +136,8 @@ void pumpMessagesFor (int milliseconds)
 juce::File testOutputFile (const juce::String& name)
 {
     const auto root = juce::SystemStats::getEnvironmentVariable ("VELTO_TEST_OUTPUT", {});
-    const auto base = root.isNotEmpty() ? juce::File (root)
-                                        : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto base =
+        root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
     const auto dir = base.getChildFile ("update");
     dir.createDirectory();
     return dir.getChildFile (name);

@@ -12,23 +12,16 @@ struct VersionCase
 };
 
 const VersionCase versionCases[] = {
-    { "V2.0", "2", 0 },
-    { "v1.0", "1.0.0", 0 },
-    { "1.2.3", "1.2.10", -1 },
-    { "1.10", "1.9", 1 },
-    { "1.0.0-rc1", "1.0.0", 0 },
-    { "2-beta", "2", 0 },
-    { "1.rc1", "1.0", 0 },
-    { "  1.1  ", "1.0.9", 1 },
-    { "1..2", "1.0.2", 0 },
-    { "", "0", 0 },
-    { "beta", "0", 0 },
-    { "0.0", "0", 0 },
-    { "0.0.1", "0", 1 },
-    { "99999999999", "2147483646", 1 },
+    {"V2.0", "2", 0},          {"v1.0", "1.0.0", 0},
+    {"1.2.3", "1.2.10", -1},   {"1.10", "1.9", 1},
+    {"1.0.0-rc1", "1.0.0", 0}, {"2-beta", "2", 0},
+    {"1.rc1", "1.0", 0},       {"  1.1  ", "1.0.9", 1},
+    {"1..2", "1.0.2", 0},      {"", "0", 0},
+    {"beta", "0", 0},          {"0.0", "0", 0},
+    {"0.0.1", "0", 1},         {"99999999999", "2147483646", 1},
 };
 
-TEST (VersionRules, ComparesVersionsPartByPart)
+TEST (UpdateVersionRules, ComparesVersionsPartByPart)
 {
     for (const auto& c : versionCases)
     {
@@ -37,10 +30,10 @@ TEST (VersionRules, ComparesVersionsPartByPart)
     }
 }
 
-TEST (VersionRules, SplitsIntoLeadingNumbers)
+TEST (UpdateVersionRules, SplitsIntoLeadingNumbers)
 {
-    EXPECT_EQ (brupdate::versionParts ("v1.2-beta.rc3"), juce::Array<int> ({ 1, 2, 0 }));
-    EXPECT_EQ (brupdate::versionParts ("1..3"), juce::Array<int> ({ 1, 0, 3 }));
+    EXPECT_EQ (brupdate::versionParts ("v1.2-beta.rc3"), juce::Array<int> ({1, 2, 0}));
+    EXPECT_EQ (brupdate::versionParts ("1..3"), juce::Array<int> ({1, 0, 3}));
     EXPECT_TRUE (brupdate::versionParts ("  ").isEmpty());
 }
 
@@ -51,36 +44,36 @@ struct UrlCase
 };
 
 const UrlCase urlCases[] = {
-    { "https://brindle-audio.com/updates.json", true },
-    { "HTTPS://EXAMPLE.ORG/x", true },
-    { "http://127.0.0.1:8080/feed", true },
-    { "http://127.0.0.1/feed", true },
-    { "http://localhost:9/feed", true },
-    { "HTTP://LOCALHOST/feed", true },
-    { "http://127.0.0.1:8080", true },
-    { "http://127.0.0.1:8080?x=1", true },
-    { "http://127.0.0.1", false },
-    { "http://localhost", false },
-    { "http://brindle-audio.com/updates.json", false },
-    { "http://127.0.0.1.example.com/feed", false },
-    { "http://localhost.example.com/feed", false },
-    { "ftp://brindle-audio.com/velto.pkg", false },
-    { "file:///etc/passwd", false },
-    { "/updates.json", false },
-    { "", false },
+    {"https://brindle-audio.com/updates.json", true},
+    {"HTTPS://EXAMPLE.ORG/x", true},
+    {"http://127.0.0.1:8080/feed", true},
+    {"http://127.0.0.1/feed", true},
+    {"http://localhost:9/feed", true},
+    {"HTTP://LOCALHOST/feed", true},
+    {"http://127.0.0.1:8080", true},
+    {"http://127.0.0.1:8080?x=1", true},
+    {"http://127.0.0.1", false},
+    {"http://localhost", false},
+    {"http://brindle-audio.com/updates.json", false},
+    {"http://127.0.0.1.example.com/feed", false},
+    {"http://localhost.example.com/feed", false},
+    {"ftp://brindle-audio.com/velto.pkg", false},
+    {"file:///etc/passwd", false},
+    {"/updates.json", false},
+    {"", false},
     // A "port" that is really user info would send the request to the other host.
-    { "http://127.0.0.1:80@example.com/feed", false },
-    { "http://localhost:80@example.com/feed", false },
-    { "http://127.0.0.1:/feed", false },
+    {"http://127.0.0.1:80@example.com/feed", false},
+    {"http://localhost:80@example.com/feed", false},
+    {"http://127.0.0.1:/feed", false},
 };
 
-TEST (VersionRules, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisMachine)
+TEST (UpdateVersionRules, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisMachine)
 {
     for (const auto& c : urlCases)
         EXPECT_EQ (brupdate::acceptableUrl (c.url), c.acceptable) << c.url;
 }
 
-TEST (VersionRules, MakesSiteRelativeLinksAbsolute)
+TEST (UpdateVersionRules, MakesSiteRelativeLinksAbsolute)
 {
     EXPECT_EQ (brupdate::absolute ("/get/velto.pkg"), "https://brindle-audio.com/get/velto.pkg");
     EXPECT_EQ (brupdate::absolute ("get/velto.pkg"), "get/velto.pkg");
@@ -91,18 +84,18 @@ TEST (VersionRules, MakesSiteRelativeLinksAbsolute)
 
 namespace
 {
-TEST (VersionRules, RecognisesTheFeedsOuterShape)
+TEST (UpdateVersionRules, RecognisesTheFeedsOuterShape)
 {
     const std::pair<const char*, bool> cases[] = {
-        { R"({ "schema": 1, "products": {} })", true },
-        { R"({ "schema": "1", "products": { "velto": 3 }, "extra": [] })", true },
-        { R"({ "schema": 2, "products": {} })", false },
-        { R"({ "schema": 1, "products": [] })", false },
-        { R"({ "schema": 1, "products": "velto" })", false },
-        { R"({ "schema": 1 })", false },
-        { R"({ "products": {} })", false },
-        { R"([ { "schema": 1, "products": {} } ])", false },
-        { "", false },
+        {R"({ "schema": 1, "products": {} })", true},
+        {R"({ "schema": "1", "products": { "velto": 3 }, "extra": [] })", true},
+        {R"({ "schema": 2, "products": {} })", false},
+        {R"({ "schema": 1, "products": [] })", false},
+        {R"({ "schema": 1, "products": "velto" })", false},
+        {R"({ "schema": 1 })", false},
+        {R"({ "products": {} })", false},
+        {R"([ { "schema": 1, "products": {} } ])", false},
+        {"", false},
     };
 
     for (const auto& [text, valid] : cases)
