@@ -113,4 +113,20 @@ TEST_F (UpdateThrottling, AdoptsOnlyANewerCache)
     service->loadCache();
     EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "1.3");
 }
+
+TEST_F (UpdateThrottling, TimesFarOutOfRangeStillFollowTheRules)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {R"({ "fetchedAt": -1e300, "attemptedAt": "soon" })", true},
+        {R"({ "fetchedAt": -9223372036854775807, "attemptedAt": -9223372036854775807 })", true},
+        {R"({ "fetchedAt": 1e300 })", false},
+        {R"({ "fetchedAt": 0, "attemptedAt": 9223372036854775807 })", false},
+    };
+
+    for (const auto& [text, fetches] : cases)
+    {
+        writeText (cacheFile(), text);
+        EXPECT_EQ (checkOnce(), fetches) << text;
+    }
+}
 } // namespace

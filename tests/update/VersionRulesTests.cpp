@@ -80,10 +80,7 @@ TEST (UpdateVersionRules, MakesSiteRelativeLinksAbsolute)
     EXPECT_EQ (brupdate::absolute (" /x"), " /x");
     EXPECT_EQ (brupdate::absolute (""), "");
 }
-} // namespace
 
-namespace
-{
 TEST (UpdateVersionRules, RecognisesTheFeedsOuterShape)
 {
     const std::pair<const char*, bool> cases[] = {
