@@ -5,7 +5,7 @@
 namespace veltoparam
 {
 // Index order is shared with the engine's tape tables and the editor's selector buttons.
-inline const juce::StringArray tapeChoices { "Ferric", "Chrome", "Metal" };
+inline const juce::StringArray tapeChoices{"Ferric", "Chrome", "Metal"};
 
 // "25 %": the value rounded to an integer, halves away from zero.
 juce::String percentText (float value, int maximumStringLength);

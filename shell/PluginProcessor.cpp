@@ -59,9 +59,7 @@ void VeltoProcessor::prepareToPlay (double sampleRate, int)
     publishLevels (0.0f, 0.0f);
 }
 
-void VeltoProcessor::releaseResources()
-{
-}
+void VeltoProcessor::releaseResources() {}
 
 float VeltoProcessor::rawValue (juce::StringRef id) const noexcept
 {
@@ -72,7 +70,7 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (! prepared)
+    if (!prepared)
         return;
 
     engine.wobble = unitClamp (0.01f * rawValue ("wobble"));
@@ -143,18 +141,14 @@ int VeltoProcessor::getCurrentProgram()
     return 0;
 }
 
-void VeltoProcessor::setCurrentProgram (int)
-{
-}
+void VeltoProcessor::setCurrentProgram (int) {}
 
 const juce::String VeltoProcessor::getProgramName (int)
 {
     return "Default";
 }
 
-void VeltoProcessor::changeProgramName (int, const juce::String&)
-{
-}
+void VeltoProcessor::changeProgramName (int, const juce::String&) {}
 
 void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -170,7 +164,7 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // Older projects may carry the tree type in another letter case.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
@@ -192,14 +186,14 @@ void VeltoProcessor::keepValuesMissingFrom (juce::ValueTree& restored) const
         const auto& id = withId->paramID;
         auto entry = restored.getChildWithProperty ("id", id);
 
-        if (! entry.isValid())
+        if (!entry.isValid())
         {
             entry = juce::ValueTree ("PARAM");
             entry.setProperty ("id", id, nullptr);
             restored.appendChild (entry, nullptr);
         }
 
-        if (! entry.hasProperty ("value"))
+        if (!entry.hasProperty ("value"))
             entry.setProperty ("value", rawValue (id), nullptr);
     }
 }

@@ -42,8 +42,8 @@ public:
     const brindle::Velto& getEngine() const noexcept { return engine; }
 
     juce::AudioProcessorValueTreeState apvts;
-    std::atomic<float> inputLevel { 0.0f };
-    std::atomic<float> outputLevel { 0.0f };
+    std::atomic<float> inputLevel{0.0f};
+    std::atomic<float> outputLevel{0.0f};
 
 private:
     void startFromExactDefaults();

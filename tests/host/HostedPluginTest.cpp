@@ -33,7 +33,7 @@ void fillSignal (juce::AudioBuffer<float>& buffer, int offset)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (c, i, 0.6f * std::sin (0.021f * (float) (offset + i) * (float) (c + 1)));
+            buffer.setSample (c, i, 0.6f * std::sin (0.021f * (float)(offset + i) * (float)(c + 1)));
 }
 
 // A bare engine with the controls the processor derives from the default percentages.
@@ -52,8 +52,7 @@ brindle::Velto engineAtDefaults()
 void processReference (brindle::Velto& engine, juce::AudioBuffer<float>& buffer)
 {
     const juce::ScopedNoDenormals noDenormals;
-    engine.process (buffer.getWritePointer (0),
-                    buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+    engine.process (buffer.getWritePointer (0), buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
                     buffer.getNumSamples());
 }
 
@@ -61,7 +60,8 @@ void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::Audi
 {
     for (int c = 0; c < expected.getNumChannels(); ++c)
         for (int i = 0; i < expected.getNumSamples(); ++i)
-            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "block " << block << " channel " << c << " sample " << i;
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i))
+                << "block " << block << " channel " << c << " sample " << i;
 }
 } // namespace
 
@@ -101,12 +101,12 @@ struct ExpectedParameter
     const char* maximumText;
 };
 
-constexpr ExpectedParameter kParameters[] {
-    { "Wobble", "%", 0.25f, "25 %", "0 %", "50 %", "100 %" },
-    { "Wear", "%", 0.3f, "30 %", "0 %", "50 %", "100 %" },
-    { "Mix", "%", 1.0f, "100 %", "0 %", "50 %", "100 %" },
-    { "Tape Type", "", 0.0f, "Ferric", "Ferric", "Chrome", "Metal" },
-    { "Drive", "%", 0.0f, "0 %", "0 %", "50 %", "100 %" },
+constexpr ExpectedParameter kParameters[]{
+    {"Wobble", "%", 0.25f, "25 %", "0 %", "50 %", "100 %"},
+    {"Wear", "%", 0.3f, "30 %", "0 %", "50 %", "100 %"},
+    {"Mix", "%", 1.0f, "100 %", "0 %", "50 %", "100 %"},
+    {"Tape Type", "", 0.0f, "Ferric", "Ferric", "Chrome", "Metal"},
+    {"Drive", "%", 0.0f, "0 %", "0 %", "50 %", "100 %"},
 };
 } // namespace
 
@@ -186,10 +186,8 @@ TEST_P (HostedAudio, MatchesTheEngineSampleForSample)
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (HostedVelto,
-                          HostedAudio,
-                          testing::Values (44100.0, 48000.0, 96000.0),
-                          [] (const auto& testInfo) { return std::to_string ((int) testInfo.param) + "Hz"; });
+INSTANTIATE_TEST_SUITE_P (HostedVelto, HostedAudio, testing::Values (44100.0, 48000.0, 96000.0),
+                          [] (const auto& testInfo) { return std::to_string ((int)testInfo.param) + "Hz"; });
 
 TEST (HostedVelto, RunsMonoTracksThroughOneEngineChannel)
 {
@@ -224,10 +222,10 @@ TEST (HostedVelto, RefusesMismatchedLayouts)
     auto plugin = hostedvelto::load (48000.0, kBlockSize);
     ASSERT_NE (plugin, nullptr);
 
-    const std::pair<juce::AudioChannelSet, juce::AudioChannelSet> refused[] {
-        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() },
-        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() },
-        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1() },
+    const std::pair<juce::AudioChannelSet, juce::AudioChannelSet> refused[]{
+        {juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo()},
+        {juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono()},
+        {juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1()},
     };
 
     for (const auto& [input, output] : refused)
@@ -292,7 +290,7 @@ void expectTexts (juce::AudioPluginInstance& plugin, const juce::StringArray& te
         EXPECT_EQ (parameter (plugin, i).getCurrentValueAsText(), texts[i]) << "parameter " << i;
 }
 
-const juce::StringArray kSavedTexts { "60 %", "70 %", "40 %", "Metal", "90 %" };
+const juce::StringArray kSavedTexts{"60 %", "70 %", "40 %", "Metal", "90 %"};
 } // namespace
 
 TEST (HostedVelto, RoundTripsItsStateThroughTheHost)
@@ -301,16 +299,16 @@ TEST (HostedVelto, RoundTripsItsStateThroughTheHost)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, kBlockSize);
 
-    apply (*plugin, { 0.6f, 0.7f, 0.4f, 1.0f, 0.9f });
+    apply (*plugin, {0.6f, 0.7f, 0.4f, 1.0f, 0.9f});
     runOneBlock (*plugin);
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
 
-    apply (*plugin, { 0.1f, 0.0f, 1.0f, 0.5f, 0.2f });
+    apply (*plugin, {0.1f, 0.0f, 1.0f, 0.5f, 0.2f});
     runOneBlock (*plugin);
-    expectTexts (*plugin, { "10 %", "0 %", "100 %", "Chrome", "20 %" });
+    expectTexts (*plugin, {"10 %", "0 %", "100 %", "Chrome", "20 %"});
 
-    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    plugin->setStateInformation (saved.getData(), (int)saved.getSize());
     expectTexts (*plugin, kSavedTexts);
 
     juce::MemoryBlock savedAgain;
@@ -320,7 +318,7 @@ TEST (HostedVelto, RoundTripsItsStateThroughTheHost)
     // A project reopened later: a fresh instance gets the stored state before it ever plays.
     auto reopened = hostedvelto::load (44100.0, kBlockSize);
     ASSERT_NE (reopened, nullptr);
-    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    reopened->setStateInformation (saved.getData(), (int)saved.getSize());
     expectTexts (*reopened, kSavedTexts);
 }
 

@@ -15,7 +15,7 @@ namespace
 // Tones, a burst of noise and a silent tail, so the decaying filters get their say as well.
 juce::AudioBuffer<float> testSignal (int numChannels, double sampleRate)
 {
-    const auto length = (int) (1.5 * sampleRate);
+    const auto length = (int)(1.5 * sampleRate);
     juce::AudioBuffer<float> buffer (numChannels, length);
     juce::Random random (7);
 
@@ -23,10 +23,10 @@ juce::AudioBuffer<float> testSignal (int numChannels, double sampleRate)
     {
         for (int i = 0; i < length; ++i)
         {
-            const auto t = (double) i / sampleRate;
+            const auto t = (double)i / sampleRate;
             const auto tone = 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * (110.0 + 55.0 * c) * t);
             const auto noise = t > 0.6 && t < 0.7 ? 0.3 * (random.nextDouble() * 2.0 - 1.0) : 0.0;
-            buffer.setSample (c, i, t < 1.0 ? (float) (tone + noise) : 0.0f);
+            buffer.setSample (c, i, t < 1.0 ? (float)(tone + noise) : 0.0f);
         }
     }
 
@@ -95,13 +95,21 @@ TEST_P (RenderPaths, EngineAndPluginGiveTheSameSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    VeltoRender,
-    RenderPaths,
-    testing::Values (PathCase { "Defaults", {}, 2, 48000.0 },
-                     PathCase { "SetByHand", { "--wobble", "40", "--wear", "55", "--mix", "80", "--drive", "35", "--tape", "chrome" }, 2, 44100.0 },
-                     PathCase { "Extremes", { "--wobble", "100", "--wear", "100", "--drive", "100", "--tape", "metal", "--block", "7" }, 2, 96000.0 },
-                     PathCase { "FractionalMono", { "--wobble", "12.34", "--wear", "0.05", "--mix", "66.66", "--drive", "99.95" }, 1, 48000.0 },
-                     PathCase { "DryMono", { "--mix", "0", "--wear", "0", "--block", "4096" }, 1, 22050.0 }),
+    VeltoRender, RenderPaths,
+    testing::Values (PathCase{"Defaults", {}, 2, 48000.0},
+                     PathCase{"SetByHand",
+                              {"--wobble", "40", "--wear", "55", "--mix", "80", "--drive", "35", "--tape", "chrome"},
+                              2,
+                              44100.0},
+                     PathCase{"Extremes",
+                              {"--wobble", "100", "--wear", "100", "--drive", "100", "--tape", "metal", "--block", "7"},
+                              2,
+                              96000.0},
+                     PathCase{"FractionalMono",
+                              {"--wobble", "12.34", "--wear", "0.05", "--mix", "66.66", "--drive", "99.95"},
+                              1,
+                              48000.0},
+                     PathCase{"DryMono", {"--mix", "0", "--wear", "0", "--block", "4096"}, 1, 22050.0}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 namespace
@@ -112,7 +120,7 @@ void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buff
     std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
     ASSERT_NE (stream, nullptr);
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int)buffer.getNumChannels(), 32, {}, 0));
     ASSERT_NE (writer, nullptr);
     stream.release();
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
@@ -126,36 +134,39 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     if (reader == nullptr)
         return {};
 
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    juce::AudioBuffer<float> buffer ((int)reader->numChannels, (int)reader->lengthInSamples);
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
     return buffer;
 }
 
 int runRender (const juce::StringArray& args)
 {
-    juce::StringArray command { VELTO_RENDER_PATH };
+    juce::StringArray command{VELTO_RENDER_PATH};
     command.addArray (args);
     juce::ChildProcess process;
 
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return -1;
 
     process.readAllProcessOutput();
-    return process.waitForProcessToFinish (120000) ? (int) process.getExitCode() : -1;
+    return process.waitForProcessToFinish (120000) ? (int)process.getExitCode() : -1;
 }
 } // namespace
 
 TEST (VeltoRender, CommandLineGivesTheSameFileThroughThePlugin)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velto-paths", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velto-paths", "");
     ASSERT_TRUE (folder.createDirectory());
 
     const auto input = folder.getChildFile ("in.wav");
     writeFloatWav (input, testSignal (2, 44100.0), 44100.0);
 
-    const juce::StringArray settings { "--wear", "45", "--drive", "20", "--tape", "metal" };
-    auto engineArgs = juce::StringArray { input.getFullPathName(), "-o", folder.getChildFile ("engine.wav").getFullPathName() };
-    auto pluginArgs = juce::StringArray { input.getFullPathName(), "-o", folder.getChildFile ("plugin.wav").getFullPathName(), "--plugin" };
+    const juce::StringArray settings{"--wear", "45", "--drive", "20", "--tape", "metal"};
+    auto engineArgs =
+        juce::StringArray{input.getFullPathName(), "-o", folder.getChildFile ("engine.wav").getFullPathName()};
+    auto pluginArgs = juce::StringArray{input.getFullPathName(), "-o",
+                                        folder.getChildFile ("plugin.wav").getFullPathName(), "--plugin"};
     engineArgs.addArray (settings);
     pluginArgs.addArray (settings);
 
@@ -172,7 +183,7 @@ TEST (VeltoRender, CommandLineGivesTheSameFileThroughThePlugin)
 
 TEST (VeltoRender, ReportsAMissingBundle)
 {
-    EXPECT_EQ (runRender ({ "--plugin", "/nonexistent/Velto.vst3", "-o", "/tmp/velto-never-written.wav" }), 1);
+    EXPECT_EQ (runRender ({"--plugin", "/nonexistent/Velto.vst3", "-o", "/tmp/velto-never-written.wav"}), 1);
     EXPECT_FALSE (juce::File ("/tmp/velto-never-written.wav").exists());
 }
 
@@ -197,7 +208,7 @@ TEST_P (PluginOption, TakesAnOptionalBundlePath)
     const auto parsed = parseRenderOptions (GetParam().args, folder);
     ASSERT_EQ (parsed.options.has_value(), GetParam().parses) << parsed.error;
 
-    if (! GetParam().parses)
+    if (!GetParam().parses)
         return;
 
     const auto& options = *parsed.options;
@@ -212,12 +223,13 @@ TEST_P (PluginOption, TakesAnOptionalBundlePath)
     EXPECT_EQ (options.input.has_value(), GetParam().hasInput);
 }
 
-INSTANTIATE_TEST_SUITE_P (VeltoRender,
-                          PluginOption,
-                          testing::Values (PluginOptionCase { {}, true, std::nullopt, false },
-                                           PluginOptionCase { { "--plugin" }, true, juce::String(), false },
-                                           PluginOptionCase { { "--plugin", "song.wav" }, true, juce::String(), true },
-                                           PluginOptionCase { { "--plugin", "x/Velto.vst3" }, true, juce::String ("x/Velto.vst3"), false },
-                                           PluginOptionCase { { "--plugin", "x/Velto.vst3/", "in.wav" }, true, juce::String ("x/Velto.vst3/"), true },
-                                           PluginOptionCase { { "--plugin=/opt/Velto.vst3" }, true, juce::String ("/opt/Velto.vst3"), false },
-                                           PluginOptionCase { { "--plugin=" }, false, std::nullopt, false }));
+INSTANTIATE_TEST_SUITE_P (
+    VeltoRender, PluginOption,
+    testing::Values (PluginOptionCase{{}, true, std::nullopt, false},
+                     PluginOptionCase{{"--plugin"}, true, juce::String(), false},
+                     PluginOptionCase{{"--plugin", "song.wav"}, true, juce::String(), true},
+                     PluginOptionCase{{"--plugin", "x/Velto.vst3"}, true, juce::String ("x/Velto.vst3"), false},
+                     PluginOptionCase{
+                         {"--plugin", "x/Velto.vst3/", "in.wav"}, true, juce::String ("x/Velto.vst3/"), true},
+                     PluginOptionCase{{"--plugin=/opt/Velto.vst3"}, true, juce::String ("/opt/Velto.vst3"), false},
+                     PluginOptionCase{{"--plugin="}, false, std::nullopt, false}));

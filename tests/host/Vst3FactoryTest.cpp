@@ -17,9 +17,9 @@ using namespace Steinberg;
 
 namespace
 {
-using GetFactoryFunction = IPluginFactory* (PLUGIN_API*) ();
+using GetFactoryFunction = IPluginFactory*(PLUGIN_API*)();
 using ModuleEntryFunction = bool (*) (void*);
-using ModuleExitFunction = bool (*) ();
+using ModuleExitFunction = bool (*)();
 
 std::string hex (const TUID id)
 {
@@ -38,7 +38,7 @@ std::string hex (const TUID id)
 
 std::array<char, 16> idFromHex (const std::string& text)
 {
-    std::array<char, 16> id {};
+    std::array<char, 16> id{};
 
     for (size_t i = 0; i < 16; ++i)
         id[i] = static_cast<char> (std::stoi (text.substr (2 * i, 2), nullptr, 16));
@@ -115,10 +115,10 @@ constexpr const char* kComponentId = "ABCDEF019182FAEB42726E64566C7478";
 constexpr const char* kControllerId = "ABCDEF011234ABCD42726E64566C7478";
 constexpr const char* kCompatibilityId = "ABCDEF01C0DEF00D42726E64566C7478";
 
-constexpr ExpectedClass kClasses[] {
-    { kComponentId, "Audio Module Class", "Fx|Modulation|Distortion" },
-    { kControllerId, "Component Controller Class", "Fx|Modulation|Distortion" },
-    { kCompatibilityId, "Plugin Compatibility Class", "" },
+constexpr ExpectedClass kClasses[]{
+    {kComponentId, "Audio Module Class", "Fx|Modulation|Distortion"},
+    {kControllerId, "Component Controller Class", "Fx|Modulation|Distortion"},
+    {kCompatibilityId, "Plugin Compatibility Class", ""},
 };
 } // namespace
 
@@ -150,8 +150,7 @@ protected:
             exit();
     }
 
-    template <typename Interface>
-    Interface* queryFactory (const TUID iid)
+    template <typename Interface> Interface* queryFactory (const TUID iid)
     {
         void* result = nullptr;
         return factory->queryInterface (iid, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
@@ -171,7 +170,7 @@ TEST_F (Vst3Factory, ExportsOnlyTheEntryPoints)
 
 TEST_F (Vst3Factory, FactoryRecordNamesTheVendor)
 {
-    PFactoryInfo info {};
+    PFactoryInfo info{};
     ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
 
     EXPECT_STREQ (info.vendor, "Brindle");
@@ -190,7 +189,7 @@ TEST_P (Vst3FactoryClass, RecordsAgreeInPlainExtendedAndUnicodeForm)
     const auto index = GetParam();
     const auto& expected = kClasses[index];
 
-    PClassInfo plain {};
+    PClassInfo plain{};
     ASSERT_EQ (factory->getClassInfo (index, &plain), kResultOk);
     EXPECT_EQ (hex (plain.cid), expected.id);
     EXPECT_STREQ (plain.category, expected.category);
@@ -199,7 +198,7 @@ TEST_P (Vst3FactoryClass, RecordsAgreeInPlainExtendedAndUnicodeForm)
 
     auto* factory2 = queryFactory<IPluginFactory2> (IPluginFactory2_iid);
     ASSERT_NE (factory2, nullptr);
-    PClassInfo2 extended {};
+    PClassInfo2 extended{};
     ASSERT_EQ (factory2->getClassInfo2 (index, &extended), kResultOk);
     EXPECT_EQ (hex (extended.cid), expected.id);
     EXPECT_STREQ (extended.category, expected.category);
@@ -214,7 +213,7 @@ TEST_P (Vst3FactoryClass, RecordsAgreeInPlainExtendedAndUnicodeForm)
 
     auto* factory3 = queryFactory<IPluginFactory3> (IPluginFactory3_iid);
     ASSERT_NE (factory3, nullptr);
-    PClassInfoW wide {};
+    PClassInfoW wide{};
     ASSERT_EQ (factory3->getClassInfoUnicode (index, &wide), kResultOk);
     EXPECT_EQ (hex (wide.cid), expected.id);
     EXPECT_STREQ (wide.category, expected.category);
@@ -232,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P (Vst3Factory, Vst3FactoryClass, testing::Values (0, 1, 
 
 TEST_F (Vst3Factory, UnknownClassIdsGetNoInterface)
 {
-    const char* unknownIds[] {
+    const char* unknownIds[]{
         "ABCDEF019182FAEB42726E6400000000",
         "0101ABABABCDEF0142726E64566C7478",
         "00000000000000000000000000000000",
@@ -254,7 +253,7 @@ TEST_F (Vst3Factory, ComponentNamesItsController)
     ASSERT_EQ (factory->createInstance (cid.data(), Vst::IComponent_iid, &object), kResultOk);
     auto* component = static_cast<Vst::IComponent*> (object);
 
-    TUID controller {};
+    TUID controller{};
     ASSERT_EQ (component->getControllerClassId (controller), kResultOk);
     EXPECT_EQ (hex (controller), kControllerId);
     component->release();

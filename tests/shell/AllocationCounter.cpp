@@ -7,11 +7,11 @@
 // malloc in this executable cannot recurse.
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void __libc_free (void*);
-void* __libc_memalign (size_t, size_t);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void __libc_free (void*);
+    void* __libc_memalign (size_t, size_t);
 }
 
 namespace
@@ -65,34 +65,46 @@ long ScopedAllocationCounter::count() const noexcept
 
 extern "C"
 {
-void* malloc (size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_malloc (size);
+    void* malloc (size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
+
+    void free (void* p) noexcept
+    {
+        __libc_free (p);
+    }
 }
 
-void* calloc (size_t count, size_t size) noexcept
+void* operator new (std::size_t size)
 {
-    noteAllocation();
-    return __libc_calloc (count, size);
+    return allocateOrThrow (size);
 }
-
-void* realloc (void* p, size_t size) noexcept
+void* operator new[] (std::size_t size)
 {
-    noteAllocation();
-    return __libc_realloc (p, size);
+    return allocateOrThrow (size);
 }
-
-void free (void* p) noexcept
+void* operator new (std::size_t size, std::align_val_t a)
 {
-    __libc_free (p);
+    return allocateAlignedOrThrow (size, a);
 }
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return allocateAlignedOrThrow (size, a);
 }
-
-void* operator new (std::size_t size) { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, a); }
 
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
@@ -106,11 +118,35 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
     return __libc_malloc (size == 0 ? 1 : size);
 }
 
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    __libc_free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    __libc_free (p);
+}

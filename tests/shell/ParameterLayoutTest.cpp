@@ -14,12 +14,10 @@ struct ExpectedParameter
     const char* defaultText;
 };
 
-constexpr ExpectedParameter kExpected[] {
-    { "wobble", "Wobble", "%", 25.0f, "25 %" },
-    { "wear", "Wear", "%", 30.0f, "30 %" },
-    { "mix", "Mix", "%", 100.0f, "100 %" },
-    { "tape", "Tape Type", "", 0.0f, "Ferric" },
-    { "drive", "Drive", "%", 0.0f, "0 %" },
+constexpr ExpectedParameter kExpected[]{
+    {"wobble", "Wobble", "%", 25.0f, "25 %"}, {"wear", "Wear", "%", 30.0f, "30 %"},
+    {"mix", "Mix", "%", 100.0f, "100 %"},     {"tape", "Tape Type", "", 0.0f, "Ferric"},
+    {"drive", "Drive", "%", 0.0f, "0 %"},
 };
 } // namespace
 
@@ -53,7 +51,7 @@ TEST (ParameterLayout, PercentagesShareOneLinearRange)
 {
     VeltoProcessor processor;
 
-    for (auto* id : { "wobble", "wear", "mix", "drive" })
+    for (auto* id : {"wobble", "wear", "mix", "drive"})
     {
         SCOPED_TRACE (id);
         auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (processor.apvts.getParameter (id));
@@ -71,7 +69,7 @@ TEST (ParameterLayout, PercentagesShareOneLinearRange)
 
 TEST (ParameterLayout, TapeIsAThreeWayChoiceOverTheSharedList)
 {
-    ASSERT_EQ (veltoparam::tapeChoices, juce::StringArray ({ "Ferric", "Chrome", "Metal" }));
+    ASSERT_EQ (veltoparam::tapeChoices, juce::StringArray ({"Ferric", "Chrome", "Metal"}));
 
     VeltoProcessor processor;
     auto* tape = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("tape"));
@@ -82,7 +80,7 @@ TEST (ParameterLayout, TapeIsAThreeWayChoiceOverTheSharedList)
 
     for (int index = 0; index < 3; ++index)
     {
-        const auto normalised = tape->convertTo0to1 ((float) index);
+        const auto normalised = tape->convertTo0to1 ((float)index);
         EXPECT_EQ (asHostSeesIt.getText (normalised, 64), veltoparam::tapeChoices[index]);
         EXPECT_FLOAT_EQ (asHostSeesIt.getValueForText (veltoparam::tapeChoices[index]), normalised);
     }
@@ -103,18 +101,12 @@ TEST_P (PercentText, RoundsHalvesAwayFromZero)
     EXPECT_EQ (veltoparam::percentText (GetParam().value, 2), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P (ParameterLayout,
-                          PercentText,
-                          testing::Values (PercentTextCase { 0.0f, "0 %" },
-                                           PercentTextCase { 0.4f, "0 %" },
-                                           PercentTextCase { 0.49f, "0 %" },
-                                           PercentTextCase { 0.5f, "1 %" },
-                                           PercentTextCase { 25.0f, "25 %" },
-                                           PercentTextCase { 99.5f, "100 %" },
-                                           PercentTextCase { 100.0f, "100 %" },
-                                           PercentTextCase { -0.4f, "0 %" },
-                                           PercentTextCase { -0.5f, "-1 %" },
-                                           PercentTextCase { -12.6f, "-13 %" }));
+INSTANTIATE_TEST_SUITE_P (ParameterLayout, PercentText,
+                          testing::Values (PercentTextCase{0.0f, "0 %"}, PercentTextCase{0.4f, "0 %"},
+                                           PercentTextCase{0.49f, "0 %"}, PercentTextCase{0.5f, "1 %"},
+                                           PercentTextCase{25.0f, "25 %"}, PercentTextCase{99.5f, "100 %"},
+                                           PercentTextCase{100.0f, "100 %"}, PercentTextCase{-0.4f, "0 %"},
+                                           PercentTextCase{-0.5f, "-1 %"}, PercentTextCase{-12.6f, "-13 %"}));
 
 TEST (ParameterLayout, FloatParametersShowTheirValueAsPercentText)
 {

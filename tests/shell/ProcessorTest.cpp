@@ -16,7 +16,7 @@ double rmsOf (const juce::AudioBuffer<float>& buffer, int numChannels)
 
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            sum += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
+            sum += (double)buffer.getSample (c, i) * buffer.getSample (c, i);
 
     return std::sqrt (sum / (numChannels * buffer.getNumSamples()));
 }
@@ -27,7 +27,7 @@ juce::AudioBuffer<float> sineBuffer (int numChannels, int numSamples, float ampl
 
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, amplitude * std::sin (0.05f * (float) i * (float) (c + 1)));
+            buffer.setSample (c, i, amplitude * std::sin (0.05f * (float)i * (float)(c + 1)));
 
     return buffer;
 }
@@ -61,16 +61,16 @@ TEST_P (BusLayouts, AcceptOnlyMatchingMonoOrStereo)
     EXPECT_EQ (processor.checkBusesLayoutSupported (layout), GetParam().accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P (Processor,
-                          BusLayouts,
-                          testing::Values (LayoutCase { "MonoToMono", Set::mono(), Set::mono(), true },
-                                           LayoutCase { "StereoToStereo", Set::stereo(), Set::stereo(), true },
-                                           LayoutCase { "MonoToStereo", Set::mono(), Set::stereo(), false },
-                                           LayoutCase { "StereoToMono", Set::stereo(), Set::mono(), false },
-                                           LayoutCase { "FivePointOne", Set::create5point1(), Set::create5point1(), false },
-                                           LayoutCase { "BothDisabled", Set::disabled(), Set::disabled(), false },
-                                           LayoutCase { "InputDisabled", Set::disabled(), Set::stereo(), false },
-                                           LayoutCase { "OutputDisabled", Set::stereo(), Set::disabled(), false }),
+INSTANTIATE_TEST_SUITE_P (Processor, BusLayouts,
+                          testing::Values (LayoutCase{"MonoToMono", Set::mono(), Set::mono(), true},
+                                           LayoutCase{"StereoToStereo", Set::stereo(), Set::stereo(), true},
+                                           LayoutCase{"MonoToStereo", Set::mono(), Set::stereo(), false},
+                                           LayoutCase{"StereoToMono", Set::stereo(), Set::mono(), false},
+                                           LayoutCase{"FivePointOne", Set::create5point1(), Set::create5point1(),
+                                                      false},
+                                           LayoutCase{"BothDisabled", Set::disabled(), Set::disabled(), false},
+                                           LayoutCase{"InputDisabled", Set::disabled(), Set::stereo(), false},
+                                           LayoutCase{"OutputDisabled", Set::stereo(), Set::disabled(), false}),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (Processor, DeclaresStereoBusesByDefault)
@@ -105,7 +105,7 @@ TEST (Processor, IdentityAndTrivialFunctions)
     EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getProgramName (5), "Default");
 
-    for (auto rate : { 8000.0, 44100.0, 96000.0 })
+    for (auto rate : {8000.0, 44100.0, 96000.0})
     {
         processor.prepareToPlay (rate, 256);
         EXPECT_EQ (processor.getTailLengthSeconds(), 0.05);
@@ -316,7 +316,7 @@ TEST_P (OutOfRange, ValuesAreClampedBeforeTheEngineSeesThem)
     processor.prepareToPlay (48000.0, 64);
     juce::MidiBuffer midi;
 
-    for (auto* id : { "wobble", "wear", "mix", "drive" })
+    for (auto* id : {"wobble", "wear", "mix", "drive"})
         processor.apvts.getRawParameterValue (id)->store (GetParam().percent);
 
     processor.apvts.getRawParameterValue ("tape")->store (GetParam().tape);
@@ -332,12 +332,8 @@ TEST_P (OutOfRange, ValuesAreClampedBeforeTheEngineSeesThem)
     EXPECT_EQ (engine.tape, GetParam().expectedTape);
 }
 
-INSTANTIATE_TEST_SUITE_P (Processor,
-                          OutOfRange,
-                          testing::Values (OutOfRangeCase { -5.0f, 0.0f, -0.7f, 0 },
-                                           OutOfRangeCase { 250.0f, 1.0f, 1.9f, 1 },
-                                           OutOfRangeCase { 50.0f, 0.5f, 2.5f, 2 },
-                                           OutOfRangeCase { 100.0f, 1.0f, 7.0f, 2 },
-                                           OutOfRangeCase { kNaN, 0.0f, kNaN, 0 },
-                                           OutOfRangeCase { kInf, 1.0f, kInf, 2 },
-                                           OutOfRangeCase { -kInf, 0.0f, -kInf, 0 }));
+INSTANTIATE_TEST_SUITE_P (Processor, OutOfRange,
+                          testing::Values (OutOfRangeCase{-5.0f, 0.0f, -0.7f, 0}, OutOfRangeCase{250.0f, 1.0f, 1.9f, 1},
+                                           OutOfRangeCase{50.0f, 0.5f, 2.5f, 2}, OutOfRangeCase{100.0f, 1.0f, 7.0f, 2},
+                                           OutOfRangeCase{kNaN, 0.0f, kNaN, 0}, OutOfRangeCase{kInf, 1.0f, kInf, 2},
+                                           OutOfRangeCase{-kInf, 0.0f, -kInf, 0}));

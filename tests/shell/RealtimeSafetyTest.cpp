@@ -27,7 +27,7 @@ void fillSine (juce::AudioBuffer<float>& buffer, int offset, float amplitude)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (c, i, amplitude * std::sin (0.031f * (float) (offset + i) + (float) c));
+            buffer.setSample (c, i, amplitude * std::sin (0.031f * (float)(offset + i) + (float)c));
 }
 } // namespace
 
@@ -66,8 +66,9 @@ TEST_P (ProcessBlockAllocations, NeverAllocateWhileParametersMove)
 
     for (int block = 0; block < numBlocks; ++block)
     {
-        const auto sweep = (float) block / (float) (numBlocks - 1);
-        setAll (processor, 100.0f * sweep, 100.0f - 100.0f * sweep, 50.0f + 50.0f * sweep, (float) (block % 3), 100.0f * sweep);
+        const auto sweep = (float)block / (float)(numBlocks - 1);
+        setAll (processor, 100.0f * sweep, 100.0f - 100.0f * sweep, 50.0f + 50.0f * sweep, (float)(block % 3),
+                100.0f * sweep);
         fillSine (buffer, block * blockSize, block % 4 == 3 ? 0.0f : 0.9f);
 
         long allocations = 0;
@@ -85,23 +86,21 @@ std::vector<BlockCase> blockCases()
 {
     std::vector<BlockCase> cases;
 
-    for (auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (auto size : { 1, 7, 512, 4096 })
-            cases.push_back ({ rate, size, 2 });
+    for (auto rate : {44100.0, 48000.0, 96000.0, 192000.0})
+        for (auto size : {1, 7, 512, 4096})
+            cases.push_back ({rate, size, 2});
 
-    cases.push_back ({ 48000.0, 7, 1 });
-    cases.push_back ({ 44100.0, 4096, 1 });
+    cases.push_back ({48000.0, 7, 1});
+    cases.push_back ({44100.0, 4096, 1});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P (RealtimeSafety,
-                          ProcessBlockAllocations,
-                          testing::ValuesIn (blockCases()),
+INSTANTIATE_TEST_SUITE_P (RealtimeSafety, ProcessBlockAllocations, testing::ValuesIn (blockCases()),
                           [] (const auto& testInfo)
                           {
                               const auto& c = testInfo.param;
-                              return std::to_string ((int) c.sampleRate) + "Hz_" + std::to_string (c.blockSize) + "_"
-                                   + (c.numChannels == 1 ? "mono" : "stereo");
+                              return std::to_string ((int)c.sampleRate) + "Hz_" + std::to_string (c.blockSize) + "_" +
+                                     (c.numChannels == 1 ? "mono" : "stereo");
                           });
 
 namespace
@@ -131,10 +130,14 @@ float inputSample (Input input, int i, int numSamples)
 
     switch (input)
     {
-        case Input::loud:           return square;
-        case Input::overdriven:     return 16.0f * square;
-        case Input::silent:         return 0.0f;
-        case Input::loudThenSilent: return i < numSamples / 8 ? square : 0.0f;
+    case Input::loud:
+        return square;
+    case Input::overdriven:
+        return 16.0f * square;
+    case Input::silent:
+        return 0.0f;
+    case Input::loudThenSilent:
+        return i < numSamples / 8 ? square : 0.0f;
     }
 
     return 0.0f;
@@ -178,15 +181,14 @@ TEST_P (OutputValues, ContainNoNaNInfinityOrSubnormal)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (RealtimeSafety,
-                          OutputValues,
-                          testing::Values (OutputCase { "LoudDefaults", Input::loud, 25, 30, 100, 0, 0 },
-                                           OutputCase { "OverdrivenAllMax", Input::overdriven, 100, 100, 100, 2, 100 },
-                                           OutputCase { "LoudAllMax", Input::loud, 100, 100, 100, 1, 100 },
-                                           OutputCase { "LoudAllMin", Input::loud, 0, 0, 0, 0, 0 },
-                                           OutputCase { "SilentDefaults", Input::silent, 25, 30, 100, 0, 0 },
-                                           OutputCase { "SilentNoWear", Input::silent, 0, 0, 100, 2, 0 },
-                                           OutputCase { "DecayNoWear", Input::loudThenSilent, 0, 0, 100, 0, 100 },
-                                           OutputCase { "DecayAllMax", Input::loudThenSilent, 100, 100, 100, 2, 100 },
-                                           OutputCase { "DecayHalfMix", Input::loudThenSilent, 50, 0, 50, 1, 50 }),
+INSTANTIATE_TEST_SUITE_P (RealtimeSafety, OutputValues,
+                          testing::Values (OutputCase{"LoudDefaults", Input::loud, 25, 30, 100, 0, 0},
+                                           OutputCase{"OverdrivenAllMax", Input::overdriven, 100, 100, 100, 2, 100},
+                                           OutputCase{"LoudAllMax", Input::loud, 100, 100, 100, 1, 100},
+                                           OutputCase{"LoudAllMin", Input::loud, 0, 0, 0, 0, 0},
+                                           OutputCase{"SilentDefaults", Input::silent, 25, 30, 100, 0, 0},
+                                           OutputCase{"SilentNoWear", Input::silent, 0, 0, 100, 2, 0},
+                                           OutputCase{"DecayNoWear", Input::loudThenSilent, 0, 0, 100, 0, 100},
+                                           OutputCase{"DecayAllMax", Input::loudThenSilent, 100, 100, 100, 2, 100},
+                                           OutputCase{"DecayHalfMix", Input::loudThenSilent, 50, 0, 50, 1, 50}),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });

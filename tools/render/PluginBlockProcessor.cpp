@@ -14,12 +14,10 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
 // Host parameters are normalised: percentages over 0…100, the tape index over its three steps.
 juce::String applySettings (juce::AudioPluginInstance& plugin, const PluginSettings& settings)
 {
-    const std::pair<const char*, float> values[] {
-        { "Wobble", settings.wobblePercent / 100.0f },
-        { "Wear", settings.wearPercent / 100.0f },
-        { "Mix", settings.mixPercent / 100.0f },
-        { "Tape Type", (float) settings.tape / 2.0f },
-        { "Drive", settings.drivePercent / 100.0f },
+    const std::pair<const char*, float> values[]{
+        {"Wobble", settings.wobblePercent / 100.0f}, {"Wear", settings.wearPercent / 100.0f},
+        {"Mix", settings.mixPercent / 100.0f},       {"Tape Type", (float)settings.tape / 2.0f},
+        {"Drive", settings.drivePercent / 100.0f},
     };
 
     for (const auto& [name, normalised] : values)
@@ -48,29 +46,29 @@ bool useChannels (juce::AudioPluginInstance& plugin, int numChannels)
 PluginBlockProcessor::Loaded PluginBlockProcessor::load (const juce::File& bundle, const PluginSettings& settings,
                                                          double sampleRate, int numChannels, int maxBlockSize)
 {
-    if (! bundle.isDirectory())
-        return { {}, "no VST3 bundle at '" + bundle.getFullPathName() + "'" };
+    if (!bundle.isDirectory())
+        return {{}, "no VST3 bundle at '" + bundle.getFullPathName() + "'"};
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
 
     if (found.isEmpty())
-        return { {}, "'" + bundle.getFullPathName() + "' holds no loadable VST3 plug-in" };
+        return {{}, "'" + bundle.getFullPathName() + "' holds no loadable VST3 plug-in"};
 
     juce::String error;
     auto instance = format.createInstanceFromDescription (*found[0], sampleRate, maxBlockSize, error);
 
     if (instance == nullptr)
-        return { {}, "loading '" + bundle.getFullPathName() + "' failed: " + error };
+        return {{}, "loading '" + bundle.getFullPathName() + "' failed: " + error};
 
-    if (! useChannels (*instance, numChannels))
-        return { {}, "the plug-in does not take " + juce::String (numChannels) + " channel(s)" };
+    if (!useChannels (*instance, numChannels))
+        return {{}, "the plug-in does not take " + juce::String (numChannels) + " channel(s)"};
 
     if (const auto problem = applySettings (*instance, settings); problem.isNotEmpty())
-        return { {}, problem };
+        return {{}, problem};
 
-    return { std::unique_ptr<PluginBlockProcessor> (new PluginBlockProcessor (std::move (instance), bundle)), {} };
+    return {std::unique_ptr<PluginBlockProcessor> (new PluginBlockProcessor (std::move (instance), bundle)), {}};
 }
 
 PluginBlockProcessor::PluginBlockProcessor (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::File& b)
@@ -80,8 +78,8 @@ PluginBlockProcessor::PluginBlockProcessor (std::unique_ptr<juce::AudioPluginIns
 
 juce::String PluginBlockProcessor::getName() const
 {
-    return plugin->getName() + " " + plugin->getPluginDescription().version + " (VST3, "
-         + bundle.getFullPathName() + ")";
+    return plugin->getName() + " " + plugin->getPluginDescription().version + " (VST3, " + bundle.getFullPathName() +
+           ")";
 }
 
 void PluginBlockProcessor::prepare (double sampleRate, int, int maxBlockSize)

@@ -28,8 +28,8 @@ public:
     };
 
     // Opens the bundle for one or two channels at the given rate and applies the settings.
-    static Loaded load (const juce::File& bundle, const PluginSettings& settings, double sampleRate,
-                        int numChannels, int maxBlockSize);
+    static Loaded load (const juce::File& bundle, const PluginSettings& settings, double sampleRate, int numChannels,
+                        int maxBlockSize);
 
     juce::String getName() const override;
     void prepare (double sampleRate, int numChannels, int maxBlockSize) override;
