@@ -11,19 +11,30 @@ constexpr int kDesignWidth = 750;
 constexpr int kDesignHeight = 480;
 constexpr float kMaxScale = 1.5f;
 
+// Warm dark brown with amber titles, matching the artwork that covers the rack panel.
 Bx::Finish veltoFinish()
 {
-    return { juce::Colour (0xff1d1614), juce::Colour (0xff120e0c), juce::Colour (0xff1a1310),
-             juce::Colour (0xff8e7f72), Bx::darkRecess,            juce::Colour (0xfff4ecdc),
-             juce::Colour (0xff9d9587), juce::Colour (0xffc8892f), juce::Colour (0xffff9636),
-             0.05f,                     true,                      false,
-             false,                     juce::Colour (0xfff4ecdc), juce::Colour (0xff9e2436) };
+    return {.plateTop = juce::Colour (0xff1d1614),
+            .plateBottom = juce::Colour (0xff120e0c),
+            .ear = juce::Colour (0xff1a1310),
+            .earText = juce::Colour (0xff8e7f72),
+            .well = Bx::darkRecess,
+            .text = juce::Colour (0xfff4ecdc),
+            .textDim = juce::Colour (0xff9d9587),
+            .title = juce::Colour (0xffc8892f),
+            .accent = juce::Colour (0xffff9636),
+            .grain = 0.05f,
+            .brushed = true,
+            .woodCheeks = false,
+            .raisedModules = false,
+            .moduleText = juce::Colour (0xfff4ecdc),
+            .wellText = juce::Colour (0xff9e2436)};
 }
 
 // Every user sets its own height, so the height built here does not matter.
 juce::Font faceplateFont (const void* data, size_t size)
 {
-    juce::Font font { juce::FontOptions (16.0f) };
+    juce::Font font{juce::FontOptions (16.0f)};
 
     if (data != nullptr && size > 0)
         if (auto typeface = juce::Typeface::createSystemTypefaceFor (data, size))
@@ -40,13 +51,12 @@ void place (juce::Component& child, juce::Rectangle<float> designArea, float sca
 
 VeltoEditorAssets VeltoEditorAssets::embedded()
 {
-    return { BinaryData::velto_faceplate_png, BinaryData::velto_faceplate_pngSize, BinaryData::Oswald_ttf,
-             (size_t) BinaryData::Oswald_ttfSize };
+    return {BinaryData::velto_faceplate_png, BinaryData::velto_faceplate_pngSize, BinaryData::Oswald_ttf,
+            (size_t)BinaryData::Oswald_ttfSize};
 }
 
 VeltoEditor::VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets)
-    : BxEditorBase (owner, "Velto", "CASSETTE EMULATOR", veltoFinish()),
-      processor (owner)
+    : BxEditorBase (owner, "Velto", "CASSETTE EMULATOR", veltoFinish()), processor (owner)
 {
     const auto font = faceplateFont (assets.font, assets.fontSize);
 
@@ -75,11 +85,11 @@ VeltoEditor::VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets
 void VeltoEditor::addControls()
 {
     // Added after the selector: where the strip's right end meets the wobble knob, the knob wins.
-    for (auto* child : std::initializer_list<juce::Component*> { &vuIn, &vuOut, &wobbleKnob, &wearKnob, &mixKnob,
-                                                                 &driveKnob })
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&vuIn, &vuOut, &wobbleKnob, &wearKnob, &mixKnob, &driveKnob})
         face.addAndMakeVisible (child);
 
-    for (auto* knob : { &wobbleKnob, &wearKnob, &mixKnob, &driveKnob })
+    for (auto* knob : {&wobbleKnob, &wearKnob, &mixKnob, &driveKnob})
         setUpKnob (*knob);
 
     auto& state = processor.apvts;
@@ -106,12 +116,12 @@ void VeltoEditor::setUpSizing()
     baseHeight = kDesignHeight;
 
     setResizable (true, true);
-    setResizeLimits (juce::roundToInt ((float) kDesignWidth * minScale),
-                     juce::roundToInt ((float) kDesignHeight * minScale), juce::roundToInt (kDesignWidth * kMaxScale),
+    setResizeLimits (juce::roundToInt ((float)kDesignWidth * minScale),
+                     juce::roundToInt ((float)kDesignHeight * minScale), juce::roundToInt (kDesignWidth * kMaxScale),
                      juce::roundToInt (kDesignHeight * kMaxScale));
 
     if (auto* sizeRules = getConstrainer())
-        sizeRules->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
+        sizeRules->setFixedAspectRatio ((double)kDesignWidth / (double)kDesignHeight);
 
     setSize (kDesignWidth, kDesignHeight);
 }
@@ -122,7 +132,7 @@ void VeltoEditor::resized()
 
     face.setBounds (0, 0, rack.getWidth(), rack.getHeight());
 
-    const auto s = (float) face.getWidth() / kFaceDesignWidth;
+    const auto s = (float)face.getWidth() / kFaceDesignWidth;
     place (wobbleKnob, kWobbleKnobArt, s);
     place (wearKnob, kWearKnobArt, s);
     place (mixKnob, kMixKnobArt, s);

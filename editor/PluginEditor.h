@@ -48,8 +48,8 @@ private:
     juce::Slider wobbleKnob, wearKnob, mixKnob, driveKnob;
     std::unique_ptr<SliderAttachment> wobbleAttachment, wearAttachment, mixAttachment, driveAttachment;
     std::unique_ptr<TapeButtons> tapeButtons;
-    VeltoVu vuIn { [this] { return processor.inputLevel.load(); } };
-    VeltoVu vuOut { [this] { return processor.outputLevel.load(); } };
+    VeltoVu vuIn{[this] { return processor.inputLevel.load(); }};
+    VeltoVu vuOut{[this] { return processor.outputLevel.load(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoEditor)
 };

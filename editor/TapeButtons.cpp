@@ -9,15 +9,15 @@ struct ButtonColours
     juce::Colour fill, outline, text;
 };
 
-const ButtonColours kLit { juce::Colour (0xffe8973a), juce::Colour (0xff2a1c0e), juce::Colour (0xff201408) };
-const ButtonColours kUnlit { juce::Colour (0xff2a2420), juce::Colour (0xffb8ad9a), juce::Colour (0xffd9cdb6) };
+const ButtonColours kLit{juce::Colour (0xffe8973a), juce::Colour (0xff2a1c0e), juce::Colour (0xff201408)};
+const ButtonColours kUnlit{juce::Colour (0xff2a2420), juce::Colour (0xffb8ad9a), juce::Colour (0xffd9cdb6)};
 } // namespace
 
 TapeButtons::TapeButtons (juce::RangedAudioParameter& parameter, juce::StringArray choiceNames)
-    : param (parameter),
-      names (std::move (choiceNames)),
+    : param (parameter), names (std::move (choiceNames)),
       // The value handed over is ignored: the parameter itself is the one source of truth.
-      attachment (param, [this] (float)
+      attachment (param,
+                  [this] (float)
                   {
                       index = currentChoice();
                       repaint();
@@ -38,30 +38,30 @@ int TapeButtons::currentChoice() const
     const auto value = param.convertFrom0to1 (param.getValue());
 
     // Out-of-range values light no button; the limits keep the conversion to int defined.
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return -1;
 
-    const auto limited = juce::jlimit (-1.0f, (float) names.size(), value);
-    return (int) std::nearbyint (limited); // ties to even
+    const auto limited = juce::jlimit (-1.0f, (float)names.size(), value);
+    return (int)std::nearbyint (limited); // ties to even
 }
 
 float TapeButtons::pitch() const noexcept
 {
-    const auto n = (float) names.size();
-    const auto width = (float) getWidth();
+    const auto n = (float)names.size();
+    const auto width = (float)getWidth();
     const auto gap = 0.04f * width;
     return (width - (n - 1.0f) * gap) / n + gap;
 }
 
 juce::Rectangle<float> TapeButtons::buttonArea (int button) const noexcept
 {
-    const auto gap = 0.04f * (float) getWidth();
-    return { (float) button * pitch(), 0.0f, pitch() - gap, (float) getHeight() };
+    const auto gap = 0.04f * (float)getWidth();
+    return {(float)button * pitch(), 0.0f, pitch() - gap, (float)getHeight()};
 }
 
 void TapeButtons::paint (juce::Graphics& g)
 {
-    const auto h = (float) getHeight();
+    const auto h = (float)getHeight();
     const auto corner = 0.28f * h;
     g.setFont (hasFont ? font.withHeight (0.52f * h) : juce::Font (juce::FontOptions (0.52f * h, juce::Font::bold)));
 
@@ -74,9 +74,9 @@ void TapeButtons::paint (juce::Graphics& g)
         g.fillRoundedRectangle (area, corner);
 
         g.setColour (colours.outline);
-        g.drawRoundedRectangle ({ area.getX() + 0.6f, 0.6f, std::max (area.getWidth() - 1.2f, 0.0f),
-                                  std::max (h - 1.2f, 0.0f) },
-                                corner, 1.0f);
+        g.drawRoundedRectangle (
+            {area.getX() + 0.6f, 0.6f, std::max (area.getWidth() - 1.2f, 0.0f), std::max (h - 1.2f, 0.0f)}, corner,
+            1.0f);
 
         g.setColour (colours.text);
         g.drawText (names[i], area, juce::Justification::centred, false);
@@ -91,7 +91,7 @@ void TapeButtons::mouseUp (const juce::MouseEvent& event)
     const auto p = pitch();
 
     // The gap after a button belongs to it; releases beyond either end pick the end buttons.
-    const auto last = (float) (names.size() - 1);
-    const auto choice = (int) juce::jlimit (0.0f, last, std::trunc (event.position.x / p));
-    attachment.setValueAsCompleteGesture ((float) choice);
+    const auto last = (float)(names.size() - 1);
+    const auto choice = (int)juce::jlimit (0.0f, last, std::trunc (event.position.x / p));
+    attachment.setValueAsCompleteGesture ((float)choice);
 }

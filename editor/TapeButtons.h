@@ -27,7 +27,7 @@ private:
     juce::StringArray names;
     juce::ParameterAttachment attachment;
     int index = 0;
-    juce::Font font { juce::FontOptions (12.0f) };
+    juce::Font font{juce::FontOptions (12.0f)};
     bool hasFont = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeButtons)

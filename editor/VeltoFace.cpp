@@ -14,7 +14,7 @@ void VeltoFace::paint (juce::Graphics& g)
 
 void VeltoFace::paintNamePatch (juce::Graphics& g) const
 {
-    const auto s = (float) getWidth() / kFaceDesignWidth;
+    const auto s = (float)getWidth() / kFaceDesignWidth;
     const auto logo = kLogoArt * s;
 
     // Covers the artwork's own name plate.
@@ -32,20 +32,21 @@ void VeltoFace::paintNamePatch (juce::Graphics& g) const
     const auto subtitleLeft = logo.getX() - 60.0f * s;
     g.setColour (juce::Colour (0xe6b08a5a));
     g.setFont (font.withHeight (14.5f * s).withExtraKerningFactor (0.18f));
-    g.drawText ("CASSETTE  EMULATOR", juce::Rectangle<float> (subtitleLeft, 548.0f * s, right - subtitleLeft, 22.0f * s),
+    g.drawText ("CASSETTE  EMULATOR",
+                juce::Rectangle<float> (subtitleLeft, 548.0f * s, right - subtitleLeft, 22.0f * s),
                 juce::Justification::centredRight, false);
 }
 
 void VeltoFace::mouseUp (const juce::MouseEvent& event)
 {
-    const auto s = (float) getWidth() / kFaceDesignWidth;
+    const auto s = (float)getWidth() / kFaceDesignWidth;
     const auto x = event.position.x;
     const auto y = event.position.y;
 
     // Left and top edges belong to the corner, right and bottom ones do not.
-    const auto inside = x >= kLogoArt.getX() * s && y >= kLogoArt.getY() * s
-                        && x < kLogoArt.getX() * s + kLogoArt.getWidth() * s
-                        && y < kLogoArt.getY() * s + kLogoArt.getHeight() * s;
+    const auto inside = x >= kLogoArt.getX() * s && y >= kLogoArt.getY() * s &&
+                        x < kLogoArt.getX() * s + kLogoArt.getWidth() * s &&
+                        y < kLogoArt.getY() * s + kLogoArt.getHeight() * s;
 
     if (inside && onLogoClick)
         onLogoClick();

@@ -15,7 +15,7 @@ public:
     // A release inside the logo corner calls this.
     std::function<void()> onLogoClick;
     juce::Image image;
-    juce::Font font { juce::FontOptions (14.0f) };
+    juce::Font font{juce::FontOptions (14.0f)};
 
 private:
     void paintNamePatch (juce::Graphics&) const;

@@ -11,8 +11,8 @@ VeltoLookAndFeel::VeltoLookAndFeel()
 void VeltoLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {
-    const juce::Rectangle<float> area { (float) x + 2.0f, (float) y + 2.0f, (float) std::max (width - 4, 0),
-                                        (float) std::max (height - 4, 0) };
+    const juce::Rectangle<float> area{(float)x + 2.0f, (float)y + 2.0f, (float)std::max (width - 4, 0),
+                                      (float)std::max (height - 4, 0)};
     const auto c = area.getCentre();
     const auto r = 0.5f * std::min (area.getWidth(), area.getHeight());
 
@@ -31,7 +31,7 @@ void VeltoLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
 
     // Angles run clockwise from straight up.
     const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
-    const juce::Point<float> direction { std::sin (angle), -std::cos (angle) };
+    const juce::Point<float> direction{std::sin (angle), -std::cos (angle)};
 
     juce::Path pointer;
     pointer.startNewSubPath (c + direction * (0.3f * r));

@@ -4,8 +4,8 @@
 
 namespace
 {
-const juce::Colour kFaceColour { 0xfff2f0e3 };
-const juce::Colour kRed { 0xffc21f12 };
+const juce::Colour kFaceColour{0xfff2f0e3};
+const juce::Colour kRed{0xffc21f12};
 
 // The arc spans 76 degrees, centred on straight up; t is the position on the scale, 0 to 1.
 float scaleAngle (float t) noexcept
@@ -91,15 +91,15 @@ void VeltoVu::paint (juce::Graphics& g)
 
 void VeltoVu::paintScale (juce::Graphics& g) const
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const juce::Point<float> pivot { 0.5f * w, 1.55f * h };
+    const auto w = (float)getWidth();
+    const auto h = (float)getHeight();
+    const juce::Point<float> pivot{0.5f * w, 1.55f * h};
     const auto radius = 1.25f * h;
 
     juce::Path redZone;
     for (int i = 0; i <= 12; ++i)
     {
-        const auto point = scalePoint (pivot, radius + 0.1f * h, 0.78f + 0.22f * (float) i / 12.0f);
+        const auto point = scalePoint (pivot, radius + 0.1f * h, 0.78f + 0.22f * (float)i / 12.0f);
         if (i == 0)
             redZone.startNewSubPath (point);
         else
@@ -112,9 +112,9 @@ void VeltoVu::paintScale (juce::Graphics& g) const
 
     for (int i = 0; i <= 6; ++i)
     {
-        const auto t = (float) i / 6.0f;
+        const auto t = (float)i / 6.0f;
         g.setColour (i < 5 ? juce::Colour (0xb8000000) : kRed);
-        g.drawLine ({ scalePoint (pivot, radius, t), scalePoint (pivot, radius + 0.09f * h, t) },
+        g.drawLine ({scalePoint (pivot, radius, t), scalePoint (pivot, radius + 0.09f * h, t)},
                     std::max (0.014f * w, 1.6f));
     }
 
@@ -126,29 +126,29 @@ void VeltoVu::paintScale (juce::Graphics& g) const
 
     g.setColour (juce::Colour (0xff4a443a));
     g.setFont (textFont (0.12f * h, false));
-    for (const auto& mark : { Mark { "-20", 0.0f }, Mark { "0", 0.78f }, Mark { "+3", 1.0f } })
+    for (const auto& mark : {Mark{"-20", 0.0f}, Mark{"0", 0.78f}, Mark{"+3", 1.0f}})
     {
-        const auto box = juce::Rectangle<float> (0.24f * w, 0.16f * h)
-                             .withCentre (scalePoint (pivot, radius + 0.2f * h, mark.t));
+        const auto box =
+            juce::Rectangle<float> (0.24f * w, 0.16f * h).withCentre (scalePoint (pivot, radius + 0.2f * h, mark.t));
         g.drawText (mark.text, box, juce::Justification::centred, false);
     }
 }
 
 void VeltoVu::paintNeedle (juce::Graphics& g) const
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const juce::Point<float> pivot { 0.5f * w, 1.55f * h };
+    const auto w = (float)getWidth();
+    const auto h = (float)getHeight();
+    const juce::Point<float> pivot{0.5f * w, 1.55f * h};
     const auto t = level < 0.0f ? 0.0f : std::min (level, 1.0f);
 
     g.setColour (juce::Colour (0xe6000000));
-    g.drawLine ({ pivot, scalePoint (pivot, 1.25f * h + 0.07f * h, t) }, std::max (0.028f * w, 2.0f));
+    g.drawLine ({pivot, scalePoint (pivot, 1.25f * h + 0.07f * h, t)}, std::max (0.028f * w, 2.0f));
 }
 
 void VeltoVu::paintCaption (juce::Graphics& g) const
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto w = (float)getWidth();
+    const auto h = (float)getHeight();
 
     g.setFont (textFont (0.18f * h, true));
     g.setColour (juce::Colour (0xff6a6358));

@@ -29,7 +29,7 @@ private:
     std::function<float()> source;
     float level = 0.0f;
     juce::String label;
-    juce::Font font { juce::FontOptions (12.0f) };
+    juce::Font font{juce::FontOptions (12.0f)};
     bool hasFont = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoVu)

@@ -18,8 +18,8 @@ brupdate::Style pillStyle()
 
 bool isAnnounceable (const brupdate::Release& release)
 {
-    return release.id.isNotEmpty() && release.version.isNotEmpty()
-           && brupdate::compareVersions (release.version, "0") > 0 && brupdate::acceptableUrl (release.url);
+    return release.id.isNotEmpty() && release.version.isNotEmpty() &&
+           brupdate::compareVersions (release.version, "0") > 0 && brupdate::acceptableUrl (release.url);
 }
 
 // The widest caption the pill will show: a placeholder version sizes it before a release is known.
@@ -33,8 +33,7 @@ int pillCaptionWidth (const brupdate::UpdatePill& pill)
 
 BxEditorBase::BxEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle,
                             const Bx::Finish& finish)
-    : juce::AudioProcessorEditor (audioProcessor),
-      rack (std::move (title), std::move (subtitle), finish),
+    : juce::AudioProcessorEditor (audioProcessor), rack (std::move (title), std::move (subtitle), finish),
       tooltips (this, 600)
 {
     setLookAndFeel (&lnf);
@@ -67,7 +66,7 @@ void BxEditorBase::resized()
         return;
 
     // Only the width decides; a window of another aspect ratio shows ink below or beside the panel.
-    scale = std::max (minScale, std::min (1.5f, (float) getWidth() / (float) baseWidth));
+    scale = std::max (minScale, std::min (1.5f, (float)getWidth() / (float)baseWidth));
 
     rack.setTransform ({});
     rack.setBounds (0, 0, baseWidth, baseHeight);

@@ -63,12 +63,11 @@ class FrameScale : public ::testing::TestWithParam<ScaleCase>
 };
 
 // Only the width decides, capped at 1.5 and raised to the minimum scale.
-INSTANTIATE_TEST_SUITE_P (Design750x480,
-                          FrameScale,
-                          ::testing::Values (ScaleCase { 750, 480, 1.0f, 1.0f }, ScaleCase { 1125, 720, 1.0f, 1.5f },
-                                             ScaleCase { 1500, 960, 1.0f, 1.5f }, ScaleCase { 900, 480, 1.0f, 1.2f },
-                                             ScaleCase { 600, 384, 1.0f, 1.0f }, ScaleCase { 600, 384, 0.5f, 0.8f },
-                                             ScaleCase { 300, 192, 0.5f, 0.5f }));
+INSTANTIATE_TEST_SUITE_P (Design750x480, FrameScale,
+                          ::testing::Values (ScaleCase{750, 480, 1.0f, 1.0f}, ScaleCase{1125, 720, 1.0f, 1.5f},
+                                             ScaleCase{1500, 960, 1.0f, 1.5f}, ScaleCase{900, 480, 1.0f, 1.2f},
+                                             ScaleCase{600, 384, 1.0f, 1.0f}, ScaleCase{600, 384, 0.5f, 0.8f},
+                                             ScaleCase{300, 192, 0.5f, 0.5f}));
 
 TEST_P (FrameScale, ScalesTheRackPanelAtItsDesignSize)
 {
@@ -127,17 +126,19 @@ class FramePill : public ::testing::TestWithParam<PillCase>
 };
 
 // Rack ears: e 30, T 662, S 40, C 54, G 0, so the right edge is at 642. Wood cheeks: e 22, right edge 650.
-INSTANTIATE_TEST_SUITE_P (
-    Design750x480,
-    FramePill,
-    ::testing::Values (
-        PillCase { "placeholder", false, {}, { 550, 20, 92, 20 } },
-        PillCase { "woodCheeks", true, {}, { 558, 20, 92, 20 } },
-        PillCase { "unsafeLinkKeepsPlaceholder", false,
-                   releaseOffering ("12.345.6789", "http://example.com/velto.dmg"), { 550, 20, 92, 20 } },
-        PillCase { "longVersionWidens", false,
-                   releaseOffering ("2025.123456.7890123", "https://brindle-audio.com/velto.dmg"), { 642, 20, 0, 20 } }),
-    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Design750x480, FramePill,
+                          ::testing::Values (PillCase{"placeholder", false, {}, {550, 20, 92, 20}},
+                                             PillCase{"woodCheeks", true, {}, {558, 20, 92, 20}},
+                                             PillCase{"unsafeLinkKeepsPlaceholder",
+                                                      false,
+                                                      releaseOffering ("12.345.6789", "http://example.com/velto.dmg"),
+                                                      {550, 20, 92, 20}},
+                                             PillCase{"longVersionWidens",
+                                                      false,
+                                                      releaseOffering ("2025.123456.7890123",
+                                                                       "https://brindle-audio.com/velto.dmg"),
+                                                      {642, 20, 0, 20}}),
+                          [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST_P (FramePill, SitsAtTheRightOfTheTitleStripSizedForItsCaption)
 {

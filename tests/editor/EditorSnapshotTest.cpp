@@ -18,12 +18,12 @@ class EditorSnapshot : public ::testing::TestWithParam<SnapshotCase>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P (Windows,
-                          EditorSnapshot,
-                          ::testing::Values (SnapshotCase { "750x480", 750, 480, false },
-                                             SnapshotCase { "1125x720", 1125, 720, false },
-                                             SnapshotCase { "750x480-update", 750, 480, true }),
-                          [] (const auto& caseInfo) { return juce::String (caseInfo.param.name).replace ("-", "_").replace ("x", "by").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (
+    Windows, EditorSnapshot,
+    ::testing::Values (SnapshotCase{"750x480", 750, 480, false}, SnapshotCase{"1125x720", 1125, 720, false},
+                       SnapshotCase{"750x480-update", 750, 480, true}),
+    [] (const auto& caseInfo)
+    { return juce::String (caseInfo.param.name).replace ("-", "_").replace ("x", "by").toStdString(); });
 
 void announce (brupdate::UpdatePill& pill)
 {

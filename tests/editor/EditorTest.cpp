@@ -34,8 +34,8 @@ class Editor : public ::testing::Test
 {
 protected:
     VeltoProcessor processor;
-    VeltoEditor editor { processor };
-    EditorParts parts { editor };
+    VeltoEditor editor{processor};
+    EditorParts parts{editor};
 };
 
 TEST_F (Editor, OpensAtItsDesignSizeWithEveryPartInPlace)
@@ -73,12 +73,11 @@ class EditorResize : public Editor, public ::testing::WithParamInterface<ResizeR
 {
 };
 
-INSTANTIATE_TEST_SUITE_P (HostRequests,
-                          EditorResize,
-                          ::testing::Values (ResizeRequest { { 0, 0, 1125, 720 }, { 0, 0, 1125, 720 } },
-                                             ResizeRequest { { 0, 0, 2400, 1536 }, { 0, 0, 1125, 720 } },
-                                             ResizeRequest { { 0, 0, 300, 192 }, { 0, 0, 750, 480 } },
-                                             ResizeRequest { { 0, 0, 900, 576 }, { 0, 0, 900, 576 } }));
+INSTANTIATE_TEST_SUITE_P (HostRequests, EditorResize,
+                          ::testing::Values (ResizeRequest{{0, 0, 1125, 720}, {0, 0, 1125, 720}},
+                                             ResizeRequest{{0, 0, 2400, 1536}, {0, 0, 1125, 720}},
+                                             ResizeRequest{{0, 0, 300, 192}, {0, 0, 750, 480}},
+                                             ResizeRequest{{0, 0, 900, 576}, {0, 0, 900, 576}}));
 
 TEST_P (EditorResize, TheConstraintsHold)
 {
@@ -94,22 +93,22 @@ struct PlacedChild
 };
 
 const PlacedChild kLayout[] = {
-    { "wobbleKnob", [] (EditorParts& p) { return p.knobs[0]; }, { 174, 343, 96, 96 } },
-    { "wearKnob", [] (EditorParts& p) { return p.knobs[1]; }, { 326, 343, 96, 96 } },
-    { "mixKnob", [] (EditorParts& p) { return p.knobs[2]; }, { 484, 343, 96, 96 } },
-    { "driveKnob", [] (EditorParts& p) { return p.knobs[3]; }, { 89, 272, 51, 51 } },
-    { "vuIn", [] (EditorParts& p) { return p.meters[0]; }, { 103, 148, 115, 86 } },
-    { "vuOut", [] (EditorParts& p) { return p.meters[1]; }, { 542, 148, 115, 86 } },
-    { "tapeButtons", [] (EditorParts& p) { return p.tape; }, { 54, 357, 122, 18 } },
+    {"wobbleKnob", [] (EditorParts& p) { return p.knobs[0]; }, {174, 343, 96, 96}},
+    {"wearKnob", [] (EditorParts& p) { return p.knobs[1]; }, {326, 343, 96, 96}},
+    {"mixKnob", [] (EditorParts& p) { return p.knobs[2]; }, {484, 343, 96, 96}},
+    {"driveKnob", [] (EditorParts& p) { return p.knobs[3]; }, {89, 272, 51, 51}},
+    {"vuIn", [] (EditorParts& p) { return p.meters[0]; }, {103, 148, 115, 86}},
+    {"vuOut", [] (EditorParts& p) { return p.meters[1]; }, {542, 148, 115, 86}},
+    {"tapeButtons", [] (EditorParts& p) { return p.tape; }, {54, 357, 122, 18}},
 };
 
 class EditorLayout : public Editor, public ::testing::WithParamInterface<juce::Point<int>>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P (WindowSizes, EditorLayout, ::testing::Values (juce::Point<int> { 750, 480 },
-                                                                       juce::Point<int> { 900, 576 },
-                                                                       juce::Point<int> { 1125, 720 }));
+INSTANTIATE_TEST_SUITE_P (WindowSizes, EditorLayout,
+                          ::testing::Values (juce::Point<int>{750, 480}, juce::Point<int>{900, 576},
+                                             juce::Point<int>{1125, 720}));
 
 // The face always measures 750 × 480 inside the scaled rack, so s = 0.75 at every window size.
 TEST_P (EditorLayout, EveryChildSitsOnItsPixelRectangle)
@@ -140,8 +139,8 @@ class EditorKnobReset : public Editor, public ::testing::WithParamInterface<std:
 };
 
 INSTANTIATE_TEST_SUITE_P (Knobs, EditorKnobReset,
-                          ::testing::Values (std::pair { 0, "wobble" }, std::pair { 1, "wear" }, std::pair { 2, "mix" },
-                                             std::pair { 3, "drive" }));
+                          ::testing::Values (std::pair{0, "wobble"}, std::pair{1, "wear"}, std::pair{2, "mix"},
+                                             std::pair{3, "drive"}));
 
 // The defaults are 25, 30, 100 and 0 %: a reset to 0 would fail three of the four.
 TEST_P (EditorKnobReset, DoubleClickAndAltClickReturnToTheParametersDefault)
@@ -181,14 +180,12 @@ class EditorWithoutResources : public ::testing::TestWithParam<BrokenAssets>
 };
 
 INSTANTIATE_TEST_SUITE_P (
-    Assets,
-    EditorWithoutResources,
-    ::testing::Values (
-        BrokenAssets { "missing", {} },
-        BrokenAssets { "undecodable", { kGarbage, (int) sizeof (kGarbage), kGarbage, sizeof (kGarbage) } },
-        BrokenAssets { "noOswaldOnly",
-                       { VeltoEditorAssets::embedded().faceplate, VeltoEditorAssets::embedded().faceplateSize, nullptr,
-                         0 } }),
+    Assets, EditorWithoutResources,
+    ::testing::Values (BrokenAssets{"missing", {}},
+                       BrokenAssets{"undecodable", {kGarbage, (int)sizeof (kGarbage), kGarbage, sizeof (kGarbage)}},
+                       BrokenAssets{"noOswaldOnly",
+                                    {VeltoEditorAssets::embedded().faceplate,
+                                     VeltoEditorAssets::embedded().faceplateSize, nullptr, 0}}),
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST_P (EditorWithoutResources, StillOpensAndDrawsItsTexts)
@@ -220,7 +217,7 @@ TEST (EditorLifetime, ClosesWhileMetersTickAndWhileTheUpdatePanelIsOpen)
     processor.inputLevel = 0.5f;
     processor.outputLevel = 0.7f;
 
-    for (const auto openPanel : { false, true })
+    for (const auto openPanel : {false, true})
     {
         auto editor = std::make_unique<VeltoEditor> (processor);
         EditorParts parts (*editor);
@@ -246,21 +243,22 @@ TEST (EditorLifetime, OpensAndClosesRepeatedlyWhileAudioRuns)
 {
     VeltoProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
+    std::atomic<bool> running{true};
 
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 256);
-                           juce::MidiBuffer midi;
-                           juce::Random noise (7);
-                           while (running)
-                           {
-                               for (int channel = 0; channel < 2; ++channel)
-                                   for (int i = 0; i < 256; ++i)
-                                       buffer.setSample (channel, i, 0.5f * (noise.nextFloat() - 0.5f));
-                               processor.processBlock (buffer, midi);
-                           }
-                       });
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random noise (7);
+            while (running)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (channel, i, 0.5f * (noise.nextFloat() - 0.5f));
+                processor.processBlock (buffer, midi);
+            }
+        });
 
     for (int round = 0; round < 12; ++round)
     {

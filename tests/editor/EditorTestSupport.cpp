@@ -25,10 +25,7 @@ public:
         setenv ("BRINDLE_UPDATE_FEED", "http://127.0.0.1:9/feed.json", 1);
     }
 
-    void TearDown() override
-    {
-        folder.deleteRecursively();
-    }
+    void TearDown() override { folder.deleteRecursively(); }
 
 private:
     juce::File folder;
@@ -39,46 +36,53 @@ private:
 
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
 
-    while (! condition())
+    while (!condition())
     {
         if (juce::Time::getMillisecondCounter() >= until)
             return false;
 
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+        if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (2);
     }
 
     return true;
 }
 
+void drainPendingMessages()
+{
+    for (int i = 0; i < 10000 && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
 juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers,
                                int numberOfClicks)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             modifiers,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             numberOfClicks,
-             false };
+    return {juce::Desktop::getInstance().getMainMouseSource(),
+            position,
+            modifiers,
+            juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation,
+            juce::MouseInputSource::defaultRotation,
+            juce::MouseInputSource::defaultTiltX,
+            juce::MouseInputSource::defaultTiltY,
+            &component,
+            &component,
+            now,
+            position,
+            now,
+            numberOfClicks,
+            false};
 }
 
 juce::File testOutputFile (const juce::String& name)
 {
     const auto root = juce::SystemStats::getEnvironmentVariable ("VELTO_TEST_OUTPUT", {});
-    const auto folder = root.isNotEmpty() ? juce::File (root)
-                                          : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto folder =
+        root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
     folder.getChildFile ("editor").createDirectory();
     return folder.getChildFile ("editor").getChildFile (name);
 }

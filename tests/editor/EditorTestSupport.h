@@ -7,6 +7,9 @@
 // Runs queued messages (asynchronous updates, timers) until the condition holds or time runs out.
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 
+// Handles whatever is queued right now, and what that queues in turn, without waiting for more.
+void drainPendingMessages();
+
 // A mouse event on the component, in its own coordinates.
 juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
                                juce::ModifierKeys modifiers = {}, int numberOfClicks = 1);
@@ -15,8 +18,7 @@ juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> po
 juce::File testOutputFile (const juce::String& name);
 
 // The children of a component that are of type T, in z-order (back to front).
-template <typename T>
-juce::Array<T*> childrenOfType (juce::Component& parent)
+template <typename T> juce::Array<T*> childrenOfType (juce::Component& parent)
 {
     juce::Array<T*> found;
     for (auto* child : parent.getChildren())

@@ -18,18 +18,16 @@ class FaceLogoClick : public ::testing::TestWithParam<LogoClickCase>
 };
 
 // At 750 px (s = 0.75) the logo corner spans x 642 … 750 and y 352.5 … 465, right and bottom open.
-INSTANTIATE_TEST_SUITE_P (
-    At750Pixels,
-    FaceLogoClick,
-    ::testing::Values (LogoClickCase { "topLeftCorner", { 642.0f, 352.5f }, 1 },
-                       LogoClickCase { "middle", { 700.0f, 400.0f }, 1 },
-                       LogoClickCase { "justInsideBottomRight", { 749.9f, 464.9f }, 1 },
-                       LogoClickCase { "bottomEdge", { 700.0f, 465.0f }, 0 },
-                       LogoClickCase { "rightEdge", { 750.0f, 400.0f }, 0 },
-                       LogoClickCase { "justLeftOfIt", { 641.99f, 400.0f }, 0 },
-                       LogoClickCase { "justAboveIt", { 700.0f, 352.4f }, 0 },
-                       LogoClickCase { "elsewhereOnTheFace", { 300.0f, 200.0f }, 0 }),
-    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (At750Pixels, FaceLogoClick,
+                          ::testing::Values (LogoClickCase{"topLeftCorner", {642.0f, 352.5f}, 1},
+                                             LogoClickCase{"middle", {700.0f, 400.0f}, 1},
+                                             LogoClickCase{"justInsideBottomRight", {749.9f, 464.9f}, 1},
+                                             LogoClickCase{"bottomEdge", {700.0f, 465.0f}, 0},
+                                             LogoClickCase{"rightEdge", {750.0f, 400.0f}, 0},
+                                             LogoClickCase{"justLeftOfIt", {641.99f, 400.0f}, 0},
+                                             LogoClickCase{"justAboveIt", {700.0f, 352.4f}, 0},
+                                             LogoClickCase{"elsewhereOnTheFace", {300.0f, 200.0f}, 0}),
+                          [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST_P (FaceLogoClick, OpensOneAboutBoxOnlyForAReleaseInsideTheLogoCorner)
 {
@@ -47,7 +45,7 @@ TEST (FaceLogoClickWithoutHandler, DoesNothing)
 {
     VeltoFace face;
     face.setSize (750, 480);
-    face.mouseUp (mouseEventAt (face, { 700.0f, 400.0f }));
+    face.mouseUp (mouseEventAt (face, {700.0f, 400.0f}));
 }
 
 juce::Image render (VeltoFace& face)
@@ -81,16 +79,16 @@ TEST (FacePainting, WithoutArtworkShowsDarkBrownWithThePatchAndBothTexts)
     EXPECT_GT (image.getPixelAt (643, 354).getBrightness(), juce::Colour (0xff17110c).getBrightness() + 0.02f);
 
     // Name box x 642 … 738.75, y 364.5 … 402; subtitle box x 597 … 738.75, y 411 … 427.5.
-    EXPECT_GT (brightPixels (image, { 642, 365, 97, 37 }), 100);
-    EXPECT_GT (brightPixels (image, { 597, 411, 142, 17 }), 20);
+    EXPECT_GT (brightPixels (image, {642, 365, 97, 37}), 100);
+    EXPECT_GT (brightPixels (image, {597, 411, 142, 17}), 20);
 }
 
 TEST (FacePainting, StretchesTheArtworkToAnyAspectRatio)
 {
     // Left half red, right half blue.
     juce::Image artwork (juce::Image::RGB, 20, 10, false);
-    artwork.clear ({ 0, 0, 10, 10 }, juce::Colours::red);
-    artwork.clear ({ 10, 0, 10, 10 }, juce::Colours::blue);
+    artwork.clear ({0, 0, 10, 10}, juce::Colours::red);
+    artwork.clear ({10, 0, 10, 10}, juce::Colours::blue);
 
     VeltoFace face;
     face.image = artwork;

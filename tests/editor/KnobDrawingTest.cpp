@@ -17,10 +17,9 @@ class KnobPointer : public ::testing::TestWithParam<PointerCase>
 };
 
 // The editor's knobs sweep 270 degrees clockwise: half past seven, twelve o'clock, half past four.
-INSTANTIATE_TEST_SUITE_P (EditorRotaryRange,
-                          KnobPointer,
-                          ::testing::Values (PointerCase { 0.0f, -135.0f }, PointerCase { 0.5f, 0.0f },
-                                             PointerCase { 1.0f, 135.0f }, PointerCase { 0.25f, -67.5f }));
+INSTANTIATE_TEST_SUITE_P (EditorRotaryRange, KnobPointer,
+                          ::testing::Values (PointerCase{0.0f, -135.0f}, PointerCase{0.5f, 0.0f},
+                                             PointerCase{1.0f, 135.0f}, PointerCase{0.25f, -67.5f}));
 
 TEST_P (KnobPointer, PointsWhereTheValueSays)
 {

@@ -38,17 +38,17 @@ protected:
 
     void setChoice (int choice)
     {
-        tape.setValueNotifyingHost (tape.convertTo0to1 ((float) choice));
+        tape.setValueNotifyingHost (tape.convertTo0to1 ((float)choice));
         host.reset();
     }
 
     int choice() const { return juce::roundToInt (tape.convertFrom0to1 (tape.getValue())); }
 
-    void releaseAt (float x, float y = 9.0f) { buttons.mouseUp (mouseEventAt (buttons, { x, y })); }
+    void releaseAt (float x, float y = 9.0f) { buttons.mouseUp (mouseEventAt (buttons, {x, y})); }
 
     VeltoProcessor processor;
     juce::RangedAudioParameter& tape = *processor.apvts.getParameter ("tape");
-    TapeButtons buttons { tape, veltoparam::tapeChoices };
+    TapeButtons buttons{tape, veltoparam::tapeChoices};
     HostSide host;
 };
 
@@ -72,12 +72,10 @@ class TapeSelectorClicks : public TapeSelector, public ::testing::WithParamInter
 };
 
 // 122 px wide, three buttons: gap 4.88, button 37.41, pitch 42.29; a button owns the gap after it.
-INSTANTIATE_TEST_SUITE_P (At122Pixels,
-                          TapeSelectorClicks,
-                          ::testing::Values (ClickCase { -10.0f, 0 }, ClickCase { 0.0f, 0 }, ClickCase { 37.0f, 0 },
-                                             ClickCase { 42.2f, 0 }, ClickCase { 42.4f, 1 }, ClickCase { 84.5f, 1 },
-                                             ClickCase { 84.7f, 2 }, ClickCase { 121.9f, 2 },
-                                             ClickCase { 500.0f, 2 }));
+INSTANTIATE_TEST_SUITE_P (At122Pixels, TapeSelectorClicks,
+                          ::testing::Values (ClickCase{-10.0f, 0}, ClickCase{0.0f, 0}, ClickCase{37.0f, 0},
+                                             ClickCase{42.2f, 0}, ClickCase{42.4f, 1}, ClickCase{84.5f, 1},
+                                             ClickCase{84.7f, 2}, ClickCase{121.9f, 2}, ClickCase{500.0f, 2}));
 
 TEST_P (TapeSelectorClicks, ReleaseSelectsTheButtonUnderItAsOneGesture)
 {
@@ -116,7 +114,7 @@ juce::Colour fillOfButton (TapeButtons& buttons, int button)
     juce::Graphics g (image);
     buttons.paintEntireComponent (g, false);
     // Below the caption, clear of the outline.
-    return image.getPixelAt (juce::roundToInt ((float) button * 42.29f + 18.7f), 15);
+    return image.getPixelAt (juce::roundToInt ((float)button * 42.29f + 18.7f), 15);
 }
 
 TEST_F (TapeSelector, HostAutomationFromAnotherThreadRelightsTheMatchingButton)
@@ -138,7 +136,7 @@ TEST (TapeSelectorWithoutNames, DrawsNothingAndIgnoresClicks)
     TapeButtons buttons (tape, {});
     buttons.setSize (122, 18);
 
-    buttons.mouseUp (mouseEventAt (buttons, { 100.0f, 9.0f }));
+    buttons.mouseUp (mouseEventAt (buttons, {100.0f, 9.0f}));
     EXPECT_EQ (tape.getValue(), 0.0f);
 
     juce::Image image (juce::Image::ARGB, 122, 18, true);

@@ -9,7 +9,7 @@
 
 namespace
 {
-const juce::Colour kMeterFace { 0xfff2f0e3 };
+const juce::Colour kMeterFace{0xfff2f0e3};
 
 float levelAfterTicks (VeltoVu& meter, int ticks)
 {
@@ -31,17 +31,16 @@ class VuSteadyLevel : public ::testing::TestWithParam<SteadyCase>
 
 // -28 dBFS sits at the left stop, the "0" mark at -4.6 dBFS, +2 dBFS at the right stop.
 INSTANTIATE_TEST_SUITE_P (
-    Sources,
-    VuSteadyLevel,
-    ::testing::Values (SteadyCase { "fullScale", [] { return 1.0f; }, 28.0f / 30.0f },
-                       SteadyCase { "zeroMark", [] { return std::pow (10.0f, -4.6f / 20.0f); }, 0.78f },
-                       SteadyCase { "sixDbOver", [] { return 2.0f; }, 1.0f },
-                       SteadyCase { "huge", [] { return 1.0e30f; }, 1.0f },
-                       SteadyCase { "belowScale", [] { return 0.001f; }, 0.0f },
-                       SteadyCase { "silence", [] { return 0.0f; }, 0.0f },
-                       SteadyCase { "negative", [] { return -0.5f; }, 0.0f },
-                       SteadyCase { "notANumber", [] { return std::numeric_limits<float>::quiet_NaN(); }, 0.0f },
-                       SteadyCase { "noSource", nullptr, 0.0f }),
+    Sources, VuSteadyLevel,
+    ::testing::Values (SteadyCase{"fullScale", [] { return 1.0f; }, 28.0f / 30.0f},
+                       SteadyCase{"zeroMark", [] { return std::pow (10.0f, -4.6f / 20.0f); }, 0.78f},
+                       SteadyCase{"sixDbOver", [] { return 2.0f; }, 1.0f},
+                       SteadyCase{"huge", [] { return 1.0e30f; }, 1.0f},
+                       SteadyCase{"belowScale", [] { return 0.001f; }, 0.0f},
+                       SteadyCase{"silence", [] { return 0.0f; }, 0.0f},
+                       SteadyCase{"negative", [] { return -0.5f; }, 0.0f},
+                       SteadyCase{"notANumber", [] { return std::numeric_limits<float>::quiet_NaN(); }, 0.0f},
+                       SteadyCase{"noSource", nullptr, 0.0f}),
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST_P (VuSteadyLevel, SettlesOnTheScalePositionOfItsSource)
@@ -125,9 +124,9 @@ juce::Image renderMeter (const juce::String& label)
 TEST (VuPainting, AnEmptyLabelDrawsNeitherLabelNorDividerButKeepsTheCaption)
 {
     // At 115 × 86: caption box x 16…55, label box x 62…101, divider at x 57.5, all from y 57 to 74.
-    const juce::Rectangle<int> caption { 17, 58, 38, 15 };
-    const juce::Rectangle<int> labelBox { 63, 58, 38, 15 };
-    const juce::Rectangle<int> divider { 57, 60, 1, 10 };
+    const juce::Rectangle<int> caption{17, 58, 38, 15};
+    const juce::Rectangle<int> labelBox{63, 58, 38, 15};
+    const juce::Rectangle<int> divider{57, 60, 1, 10};
 
     const auto labelled = renderMeter ("IN");
     const auto unlabelled = renderMeter ({});

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// What the X server shows, read from outside the plug-in the way a screenshot tool would. A hosted
+// editor lives in its own X window inside the host's, so in-process snapshots of it stay blank.
+namespace xwindow
+{
+// The window's area as shown on screen, child windows included; invalid when it cannot be read.
+juce::Image capture (void* nativeWindow, int width, int height);
+
+// A left click at the point (window coordinates), delivered to the deepest window under it.
+void click (void* nativeWindow, juce::Point<int> at);
+} // namespace xwindow
