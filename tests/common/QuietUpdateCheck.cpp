@@ -12,7 +12,7 @@ class QuietUpdateCheck : public ::testing::Environment
 public:
     void SetUp() override
     {
-        folder = juce::File::createTempFile ("velto-shell-updates");
+        folder = juce::File::createTempFile ("velto-test-updates");
         folder.createDirectory();
         setenv ("BRINDLE_UPDATE_DIR", folder.getFullPathName().toRawUTF8(), 1);
         setenv ("BRINDLE_UPDATE_FEED", "http://127.0.0.1:9/feed.json", 1);
