@@ -35,4 +35,9 @@ inline float delayLineStep (std::vector<float>& delay, int& writePos, int delayL
     return y;
 }
 
+// n samples through a channel's delay line with the same results as n calls of delayLineStep, for
+// 1 ≤ n ≤ OS4::maxBlock. delaySamples is read and y written up to n rounded up to four.
+void delayLineBlock (std::vector<float>& delay, int& writePos, int delayLength, const float* x,
+                     const float* delaySamples, int n, float* y);
+
 } // namespace brindle

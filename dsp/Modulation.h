@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Random.h"
+#include "Simd.h"
 #include "Velto.h"
 
 #include <cstdint>
@@ -40,40 +41,90 @@ inline float advancePhase (float phase, float increment)
 }
 } // namespace detail
 
-// Advances the engine's wander values, oscillator phases and scrape noise by one sample and
-// returns that sample's depths. `wob` is the sample's glided wobble; the countdown and generator
-// state are the block's working copies. Inline: the engine calls it once per sample.
+// The engine's modulation sources, copied out of it so that a loop can keep them in registers.
+struct ModulationSources
+{
+    float wowPhase, flutterPhase, slowWander, fastWander, wanderTarget, scrape;
+
+    static ModulationSources of (const Velto& engine)
+    {
+        return { engine.wowPhase,   engine.flutterPhase, engine.slowWander,
+                 engine.fastWander, engine.wanderTarget, engine.scrape };
+    }
+
+    void storeInto (Velto& engine) const
+    {
+        engine.wowPhase = wowPhase;
+        engine.flutterPhase = flutterPhase;
+        engine.slowWander = slowWander;
+        engine.fastWander = fastWander;
+        engine.wanderTarget = wanderTarget;
+        engine.scrape = scrape;
+    }
+
+    // One sample on: random draws, wander values, oscillator phases, scrape noise. The countdown and
+    // generator state are the block's working copies.
+    void advance (const ModulationConstants& constants, float fs, int& countdown, std::uint32_t& rngState)
+    {
+        // Draw order is part of the sound: wander target (when due), fast wander, scrape.
+        if (countdown >= 2)
+        {
+            --countdown;
+        }
+        else
+        {
+            countdown = (int) (0.05f * fs);
+            wanderTarget = nextRandom (rngState);
+        }
+
+        const float fastDraw = nextRandom (rngState);
+        const float scrapeDraw = nextRandom (rngState);
+
+        slowWander = slowWander + 0.0006f * (wanderTarget - slowWander);
+        fastWander = fastWander + 0.004f * (fastDraw - fastWander);
+
+        wowPhase = detail::advancePhase (wowPhase, constants.wowIncrement);
+        flutterPhase = detail::advancePhase (flutterPhase, constants.flutterIncrement);
+
+        const float aS = constants.scrapeCoefficient;
+        scrape = scrape * aS + scrapeDraw * (1.0f - aS);
+    }
+};
+
+// The depths of a sample from its modulation sources and glided wobble, for a float or for a vector
+// of four samples, computed the same way either way.
+template <typename T>
+T wowDepth (T slowWander, T wob, float fs)
+{
+    const auto c = simd::VectorTraits<T>::constant;
+    return (c (1.0f) + c (0.3f) * slowWander) * (c (2.0f) * wob) * c (0.001f) * c (fs);
+}
+
+template <typename T>
+T scrapeDepth (T scrape, T wob, float fs)
+{
+    const auto c = simd::VectorTraits<T>::constant;
+    return wob * c (0.08f) * c (0.001f) * c (fs) * scrape;
+}
+
+template <typename T>
+T flutterDepth (T fastWander, T wob)
+{
+    const auto c = simd::VectorTraits<T>::constant;
+    return (c (1.0f) + c (0.4f) * fastWander) * c (0.01f) * wob;
+}
+
+// Advances the engine's modulation sources by one sample and returns that sample's depths for its
+// glided wobble `wob`.
 inline ModulationDepths advanceModulation (Velto& engine, const ModulationConstants& constants, float wob,
                                            int& countdown, std::uint32_t& rngState)
 {
+    ModulationSources sources = ModulationSources::of (engine);
     const float fs = engine.sampleRate;
-
-    // Draw order is part of the sound: wander target (when due), fast wander, scrape.
-    if (countdown >= 2)
-    {
-        --countdown;
-    }
-    else
-    {
-        countdown = (int) (0.05f * fs);
-        engine.wanderTarget = nextRandom (rngState);
-    }
-
-    const float fastDraw = nextRandom (rngState);
-    const float scrapeDraw = nextRandom (rngState);
-
-    engine.slowWander = engine.slowWander + 0.0006f * (engine.wanderTarget - engine.slowWander);
-    engine.fastWander = engine.fastWander + 0.004f * (fastDraw - engine.fastWander);
-
-    engine.wowPhase = detail::advancePhase (engine.wowPhase, constants.wowIncrement);
-    engine.flutterPhase = detail::advancePhase (engine.flutterPhase, constants.flutterIncrement);
-
-    const float aS = constants.scrapeCoefficient;
-    engine.scrape = engine.scrape * aS + scrapeDraw * (1.0f - aS);
-
-    return { (1.0f + 0.3f * engine.slowWander) * (2.0f * wob) * 0.001f * fs,
-             wob * 0.08f * 0.001f * fs * engine.scrape,
-             (1.0f + 0.4f * engine.fastWander) * 0.01f * wob };
+    sources.advance (constants, fs, countdown, rngState);
+    sources.storeInto (engine);
+    return { wowDepth (sources.slowWander, wob, fs), scrapeDepth (sources.scrape, wob, fs),
+             flutterDepth (sources.fastWander, wob) };
 }
 
 } // namespace brindle

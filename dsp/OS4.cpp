@@ -25,6 +25,16 @@ int roundUpToFour (int n)
     return (n + 3) & ~3;
 }
 
+// x[0 … n−1] followed by zeros up to the next multiple of four.
+void copyPadded (const float* x, int n, float* to)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        simd::store (to + i, simd::load (x + i));
+    for (; i < roundUpToFour (n); ++i)
+        to[i] = i < n ? x[i] : 0.0f;
+}
+
 // The filters run over groups of four base samples. A pass handles `vectors` groups spaced 16
 // samples apart: their sums are independent (more of them overlap in the processor) and they read
 // disjoint inputs (nothing for the compiler to share and spill). Each output still sums its taps
@@ -164,13 +174,20 @@ float OS4::downsample (const std::array<float, 4>& o)
 void OS4::upsample (const float* x, int n, Streams& y)
 {
     // The ring unrolled into a line: 15 earlier inputs, oldest first, then the block, zero padded.
+    // Read from a doubled copy of the ring, where the 15 are contiguous wherever the ring starts.
     constexpr int past = 15;
-    alignas (16) float line[past + maxBlock];
-    for (int m = 1; m <= past; ++m)
-        line[past - m] = upHistory[(upPos - m) & 15];
+    alignas (16) float twice[32];
+    for (int i = 0; i < 16; i += 4)
+    {
+        simd::store (twice + i, simd::load (upHistory + i));
+        simd::store (twice + 16 + i, simd::load (upHistory + i));
+    }
+    alignas (16) float line[past + 1 + maxBlock];
+    const float* const oldest = twice + ((upPos + 1) & 15);
+    for (int i = 0; i < 16; i += 4)
+        simd::store (line + i, simd::load (oldest + i)); // the 16th value is overwritten next
     const int padded = roundUpToFour (n);
-    for (int i = 0; i < padded; ++i)
-        line[past + i] = i < n ? x[i] : 0.0f;
+    copyPadded (x, n, line + past);
 
     Float4 coefficient[64];
     broadcastAll (&poly[0][0], coefficient);
@@ -186,26 +203,55 @@ void OS4::upsample (const float* x, int n, Streams& y)
 
 void OS4::downsample (Streams& o, int n, float* out)
 {
-    // The 15 earlier base samples' sub-samples go in front of each stream.
-    constexpr int past = 15;
-    for (int a = 1; a <= past; ++a)
-        for (int q = 0; q < 4; ++q)
-            o.at (q)[-a] = downHistory[(downPos - 4 * a + q) & 63];
+    // The 16 earlier base samples' sub-samples go in front of each stream: the ring holds them
+    // base sample by base sample, the streams sub-sample phase by phase.
+    if ((downPos & 3) == 0)
+    {
+        for (int a = 16; a > 0; a -= 4)
+        {
+            Float4 rows[4];
+            for (int k = 0; k < 4; ++k) // base samples a, a − 1, a − 2, a − 3 before
+                rows[k] = simd::load (downHistory + ((downPos - 4 * (a - k)) & 63));
+            simd::transpose (rows[0], rows[1], rows[2], rows[3]);
+            for (int q = 0; q < 4; ++q)
+                simd::store (o.at (q) - a, rows[q]);
+        }
+    }
+    else
+    {
+        for (int a = 1; a <= 16; ++a)
+            for (int q = 0; q < 4; ++q)
+                o.at (q)[-a] = downHistory[(downPos - 4 * a + q) & 63];
+    }
 
     Float4 coefficient[64];
     broadcastAll (h, coefficient);
 
     const int padded = roundUpToFour (n);
-    alignas (16) float result[maxBlock];
     forEachGroup<4> (
-        padded / 4, [&] (int i) { decimate<4> (o, i, coefficient, result); },
-        [&] (int i) { decimate<1> (o, i, coefficient, result); });
-    for (int j = 0; j < n; ++j)
-        out[j] = result[j];
+        padded / 4, [&] (int i) { decimate<4> (o, i, coefficient, out); },
+        [&] (int i) { decimate<1> (o, i, coefficient, out); });
 
-    for (int j = n > 16 ? n - 16 : 0; j < n; ++j)
-        for (int q = 0; q < 4; ++q)
-            downHistory[(downPos + 4 * j + q) & 63] = o.at (q)[j];
+    // Back into the ring: the 16 newest base samples, some of them from before the block when it
+    // is short (rewritten unchanged).
+    if ((downPos & 3) == 0)
+    {
+        for (int i = n - 16; i < n; i += 4)
+        {
+            Float4 columns[4];
+            for (int q = 0; q < 4; ++q)
+                columns[q] = simd::load (o.at (q) + i);
+            simd::transpose (columns[0], columns[1], columns[2], columns[3]);
+            for (int k = 0; k < 4; ++k)
+                simd::store (downHistory + ((downPos + 4 * (i + k)) & 63), columns[k]);
+        }
+    }
+    else
+    {
+        for (int i = n - 16; i < n; ++i)
+            for (int q = 0; q < 4; ++q)
+                downHistory[(downPos + 4 * i + q) & 63] = o.at (q)[i];
+    }
     downPos = (downPos + 4 * n) & 63;
 }
 

@@ -43,7 +43,8 @@ struct OS4
 
     // The same as n calls of the single-sample versions, with identical results, for 1 ≤ n ≤ maxBlock.
     // upsample reads x[0 … n−1] and fills y up to the next multiple of four (past n from zeros);
-    // downsample reads o likewise, uses its history slots as scratch, and writes out[0 … n−1].
+    // downsample reads o likewise, uses its history slots as scratch, and writes out up to the next
+    // multiple of four.
     void upsample (const float* x, int n, Streams& y);
     void downsample (Streams& o, int n, float* out);
 };

@@ -73,6 +73,36 @@ inline Float4 shiftInLast (Float4 previous, Float4 current)
     return { _mm_shuffle_ps (t, current.v, _MM_SHUFFLE (2, 1, 2, 0)) };
 }
 
+// Whether every lane of a comparison mask is set.
+inline bool allTrue (Float4 mask) { return _mm_movemask_ps (mask.v) == 0xf; }
+
+// A running sum of squares in double precision, two lanes wide.
+struct SquareSum
+{
+    __m128d lanes = _mm_setzero_pd();
+
+    void add (Float4 x)
+    {
+        const __m128d low = _mm_cvtps_pd (x.v), high = _mm_cvtps_pd (_mm_movehl_ps (x.v, x.v));
+        lanes = _mm_add_pd (lanes, _mm_add_pd (_mm_mul_pd (low, low), _mm_mul_pd (high, high)));
+    }
+
+    double total() const { return _mm_cvtsd_f64 (_mm_add_sd (lanes, _mm_unpackhi_pd (lanes, lanes))); }
+};
+
+// Two floats to and from the low lanes (the upper ones load as zero).
+inline Float4 loadPair (const float* p) { return { _mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) p)) }; }
+inline void storePair (float* p, Float4 a) { _mm_storel_epi64 ((__m128i*) p, _mm_castps_si128 (a.v)); }
+
+// {a0, b0, a1, b1} and {a2, b2, a3, b3}; {a0, a2, b0, b2} and {a1, a3, b1, b3}; {a0, a1, b0, b1} and
+// {a2, a3, b2, b3}.
+inline Float4 interleaveLow (Float4 a, Float4 b) { return { _mm_unpacklo_ps (a.v, b.v) }; }
+inline Float4 interleaveHigh (Float4 a, Float4 b) { return { _mm_unpackhi_ps (a.v, b.v) }; }
+inline Float4 evenLanes (Float4 a, Float4 b) { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0)) }; }
+inline Float4 lowHalves (Float4 a, Float4 b) { return { _mm_movelh_ps (a.v, b.v) }; }
+inline Float4 highHalves (Float4 a, Float4 b) { return { _mm_movehl_ps (b.v, a.v) }; }
+inline Float4 oddLanes (Float4 a, Float4 b) { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 3, 1)) }; }
+
 inline Int4 bitsOf (Float4 a) { return { _mm_castps_si128 (a.v) }; }
 inline Float4 fromBits (Int4 a) { return { _mm_castsi128_ps (a.v) }; }
 inline Int4 broadcastInt (std::int32_t x) { return { _mm_set1_epi32 (x) }; }
@@ -83,6 +113,18 @@ template <int n>
 inline Int4 shiftLeft (Int4 a) { return { _mm_slli_epi32 (a.v, n) }; }
 template <int n>
 inline Int4 shiftRightArithmetic (Int4 a) { return { _mm_srai_epi32 (a.v, n) }; }
+
+inline Int4 loadInts (const std::int32_t* p) { return { _mm_loadu_si128 ((const __m128i*) p) }; }
+inline void storeInts (std::int32_t* p, Int4 a) { _mm_storeu_si128 ((__m128i*) p, a.v); }
+inline Float4 toFloat (Int4 a) { return { _mm_cvtepi32_ps (a.v) }; }
+inline Int4 truncateToInt (Float4 a) { return { _mm_cvttps_epi32 (a.v) }; }
+inline Int4 lessThan (Int4 a, Int4 b) { return { _mm_cmplt_epi32 (a.v, b.v) }; }
+inline Int4 bitAndNot (Int4 a, Int4 b) { return { _mm_andnot_si128 (a.v, b.v) }; } // ~a & b
+inline bool allTrue (Int4 mask) { return _mm_movemask_epi8 (mask.v) == 0xffff; }
+inline Int4 select (Int4 mask, Int4 ifTrue, Int4 ifFalse)
+{
+    return { _mm_or_si128 (_mm_and_si128 (mask.v, ifTrue.v), _mm_andnot_si128 (mask.v, ifFalse.v)) };
+}
 
 #elif defined(BRINDLE_SIMD_NEON)
 
@@ -126,6 +168,31 @@ inline Float4 bitAndNot (Float4 a, Float4 b) { return maskOf (vbicq_u32 (asU32 (
 
 inline Float4 shiftInLast (Float4 previous, Float4 current) { return { vextq_f32 (previous.v, current.v, 3) }; }
 
+inline bool allTrue (Float4 mask) { return vminvq_u32 (vreinterpretq_u32_f32 (mask.v)) != 0; }
+
+struct SquareSum
+{
+    float64x2_t lanes = vdupq_n_f64 (0.0);
+
+    void add (Float4 x)
+    {
+        const float64x2_t low = vcvt_f64_f32 (vget_low_f32 (x.v)), high = vcvt_high_f64_f32 (x.v);
+        lanes = vaddq_f64 (lanes, vaddq_f64 (vmulq_f64 (low, low), vmulq_f64 (high, high)));
+    }
+
+    double total() const { return vgetq_lane_f64 (lanes, 0) + vgetq_lane_f64 (lanes, 1); }
+};
+
+inline Float4 loadPair (const float* p) { return { vcombine_f32 (vld1_f32 (p), vdup_n_f32 (0.0f)) }; }
+inline void storePair (float* p, Float4 a) { vst1_f32 (p, vget_low_f32 (a.v)); }
+
+inline Float4 interleaveLow (Float4 a, Float4 b) { return { vzip1q_f32 (a.v, b.v) }; }
+inline Float4 interleaveHigh (Float4 a, Float4 b) { return { vzip2q_f32 (a.v, b.v) }; }
+inline Float4 evenLanes (Float4 a, Float4 b) { return { vuzp1q_f32 (a.v, b.v) }; }
+inline Float4 lowHalves (Float4 a, Float4 b) { return { vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)) }; }
+inline Float4 highHalves (Float4 a, Float4 b) { return { vcombine_f32 (vget_high_f32 (a.v), vget_high_f32 (b.v)) }; }
+inline Float4 oddLanes (Float4 a, Float4 b) { return { vuzp2q_f32 (a.v, b.v) }; }
+
 inline Int4 bitsOf (Float4 a) { return { vreinterpretq_s32_f32 (a.v) }; }
 inline Float4 fromBits (Int4 a) { return { vreinterpretq_f32_s32 (a.v) }; }
 inline Int4 broadcastInt (std::int32_t x) { return { vdupq_n_s32 (x) }; }
@@ -136,6 +203,18 @@ template <int n>
 inline Int4 shiftLeft (Int4 a) { return { vshlq_n_s32 (a.v, n) }; }
 template <int n>
 inline Int4 shiftRightArithmetic (Int4 a) { return { vshrq_n_s32 (a.v, n) }; }
+
+inline Int4 loadInts (const std::int32_t* p) { return { vld1q_s32 (p) }; }
+inline void storeInts (std::int32_t* p, Int4 a) { vst1q_s32 (p, a.v); }
+inline Float4 toFloat (Int4 a) { return { vcvtq_f32_s32 (a.v) }; }
+inline Int4 truncateToInt (Float4 a) { return { vcvtq_s32_f32 (a.v) }; }
+inline Int4 lessThan (Int4 a, Int4 b) { return { vreinterpretq_s32_u32 (vcltq_s32 (a.v, b.v)) }; }
+inline Int4 bitAndNot (Int4 a, Int4 b) { return { vbicq_s32 (b.v, a.v) }; }
+inline bool allTrue (Int4 mask) { return vminvq_u32 (vreinterpretq_u32_s32 (mask.v)) != 0; }
+inline Int4 select (Int4 mask, Int4 ifTrue, Int4 ifFalse)
+{
+    return { vbslq_s32 (vreinterpretq_u32_s32 (mask.v), ifTrue.v, ifFalse.v) };
+}
 
 #else
 
@@ -225,6 +304,38 @@ inline Float4 shiftInLast (Float4 previous, Float4 current)
     return { { previous.v[3], current.v[0], current.v[1], current.v[2] } };
 }
 
+inline bool allTrue (Float4 mask)
+{
+    for (float lane : mask.v)
+        if (bitsOfLane (lane) == 0)
+            return false;
+    return true;
+}
+
+struct SquareSum
+{
+    double lanes[2] {};
+
+    void add (Float4 x)
+    {
+        const double v[4] = { x.v[0], x.v[1], x.v[2], x.v[3] };
+        lanes[0] += v[0] * v[0] + v[2] * v[2];
+        lanes[1] += v[1] * v[1] + v[3] * v[3];
+    }
+
+    double total() const { return lanes[0] + lanes[1]; }
+};
+
+inline Float4 loadPair (const float* p) { return { { p[0], p[1], 0.0f, 0.0f } }; }
+inline void storePair (float* p, Float4 a) { std::memcpy (p, a.v, 2 * sizeof (float)); }
+
+inline Float4 interleaveLow (Float4 a, Float4 b) { return { { a.v[0], b.v[0], a.v[1], b.v[1] } }; }
+inline Float4 interleaveHigh (Float4 a, Float4 b) { return { { a.v[2], b.v[2], a.v[3], b.v[3] } }; }
+inline Float4 evenLanes (Float4 a, Float4 b) { return { { a.v[0], a.v[2], b.v[0], b.v[2] } }; }
+inline Float4 lowHalves (Float4 a, Float4 b) { return { { a.v[0], a.v[1], b.v[0], b.v[1] } }; }
+inline Float4 highHalves (Float4 a, Float4 b) { return { { a.v[2], a.v[3], b.v[2], b.v[3] } }; }
+inline Float4 oddLanes (Float4 a, Float4 b) { return { { a.v[1], a.v[3], b.v[1], b.v[3] } }; }
+
 inline Int4 bitsOf (Float4 a)
 {
     Int4 r;
@@ -264,9 +375,54 @@ inline Int4 shiftRightArithmetic (Int4 a)
     return eachLane (a, a, [] (std::int32_t x, std::int32_t) { return x < 0 ? ~(~x >> n) : x >> n; });
 }
 
+
+inline Int4 loadInts (const std::int32_t* p) { return { { p[0], p[1], p[2], p[3] } }; }
+inline void storeInts (std::int32_t* p, Int4 a) { std::memcpy (p, a.v, sizeof (a.v)); }
+
+inline Float4 toFloat (Int4 a) { return { { (float) a.v[0], (float) a.v[1], (float) a.v[2], (float) a.v[3] } }; }
+
+inline Int4 truncateToInt (Float4 a)
+{
+    return { { (std::int32_t) a.v[0], (std::int32_t) a.v[1], (std::int32_t) a.v[2], (std::int32_t) a.v[3] } };
+}
+
+inline Int4 lessThan (Int4 a, Int4 b)
+{
+    return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x < y ? (std::int32_t) -1 : 0; });
+}
+
+inline Int4 bitAndNot (Int4 a, Int4 b) { return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return ~x & y; }); }
+
+inline bool allTrue (Int4 mask)
+{
+    for (std::int32_t lane : mask.v)
+        if (lane == 0)
+            return false;
+    return true;
+}
+
+inline Int4 select (Int4 mask, Int4 ifTrue, Int4 ifFalse)
+{
+    Int4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = (mask.v[i] & ifTrue.v[i]) | (~mask.v[i] & ifFalse.v[i]);
+    return r;
+}
+
 #endif
 
 inline Float4 abs (Float4 a) { return bitAndNot (broadcast (-0.0f), a); }
+
+// Rows to columns: afterwards a holds the first lanes of a, b, c, d, and so on.
+inline void transpose (Float4& a, Float4& b, Float4& c, Float4& d)
+{
+    const Float4 ab0 = interleaveLow (a, b), ab1 = interleaveHigh (a, b);
+    const Float4 cd0 = interleaveLow (c, d), cd1 = interleaveHigh (c, d);
+    a = lowHalves (ab0, cd0);
+    b = highHalves (ab0, cd0);
+    c = lowHalves (ab1, cd1);
+    d = highHalves (ab1, cd1);
+}
 
 // Several vectors worked on side by side: every operation is issued for each member in turn, so
 // independent computations interleave in program order and the processor overlaps their latencies.
@@ -376,6 +532,12 @@ inline Int4Pack<n> shiftRightArithmetic (const Int4Pack<n>& a)
 // The integer vector type that goes with a float vector type, and constants of either.
 template <typename V>
 struct VectorTraits;
+
+template <>
+struct VectorTraits<float>
+{
+    static float constant (float x) { return x; }
+};
 
 template <>
 struct VectorTraits<Float4>

@@ -140,11 +140,16 @@ inline V tanh (const V& x)
                                     -7.946106605e-03f, 2.301364439e-03f, -3.584519727e-04f);
     const V small = a + a * (z * p);
 
-    // From 1 up: 1 − 2/(e^2a + 1), where the subtracted part is small enough not to cancel. 2a is at
-    // most 19, so one power-of-two factor is enough.
-    typename VectorTraits<V>::Int n;
-    const V reduced = detail::expReduced (a + a, constant<V> (0.0f), n);
-    const V e = reduced * detail::powerOfTwo (n);
+    // From 1 up: 1 − 2/(e^2a + 1), where the subtracted part is small enough not to cancel, and
+    // small enough (at most 0.24) to shrink errors in e^2a; so e^2a = 2^t, t = 2a·log2 e, is reduced
+    // without the two-part ln 2, and 2^r = 1 + r·Q(r) is a minimax fit on |r| ≤ 1/2.
+    const V shift = constant<V> (kRoundingShift);
+    const V t = a * constant<V> (2.885390043f);
+    const V shifted = t + shift;
+    const V r = t - (shifted - shift);
+    const V q = detail::polynomial (r, 6.931470037e-01f, 2.402224243e-01f, 5.550733581e-02f, 9.671512991e-03f,
+                                    1.326472731e-03f);
+    const V e = (constant<V> (1.0f) + r * q) * detail::powerOfTwo (bitsOf (shifted) - bitsOf (shift));
     const V large = constant<V> (1.0f) - constant<V> (2.0f) / (e + constant<V> (1.0f));
 
     return bitOr (select (lessThan (a, constant<V> (1.0f)), small, large), sign);
