@@ -154,6 +154,24 @@ TEST_F (HostedEditor, OpensWhileAudioRunsAndShowsTheFaceplate)
     EXPECT_TRUE (shown);
 }
 
+TEST_F (HostedEditor, TheLogoOpensTheAboutBoxWhichMayOutliveTheEditor)
+{
+    auto editor = openWindow();
+    ASSERT_TRUE (editor.isOpen());
+    bool shown = false;
+    captureOnceShown (
+        *editor, "hosted-750x480.png", [] (const auto& image) { return showsMeterFace (image, 1.0f); }, shown);
+
+    const auto windowsBefore = xwindow::shownTopLevelWindows().size();
+    xwindow::click (editor->getPeer()->getNativeHandle(), {700, 400});
+
+    const auto opened = pumpMessagesUntil ([&] { return xwindow::shownTopLevelWindows().size() == windowsBefore + 1; });
+    EXPECT_TRUE (opened) << "one about box";
+
+    editor.close();
+    settle (200);
+}
+
 struct HostResize
 {
     juce::Point<int> requested;

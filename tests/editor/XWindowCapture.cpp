@@ -66,6 +66,34 @@ juce::Image capture (void* nativeWindow, int width, int height)
     return image;
 }
 
+juce::Array<void*> shownTopLevelWindows()
+{
+    juce::Array<void*> shown;
+    const DisplayPtr display{XOpenDisplay (nullptr)};
+
+    if (display == nullptr)
+        return shown;
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (display.get(), DefaultRootWindow (display.get()), &root, &parent, &children, &count) == 0)
+        return shown;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes (display.get(), children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            shown.add (reinterpret_cast<void*> ((juce::pointer_sized_uint)children[i]));
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return shown;
+}
+
 void click (void* nativeWindow, juce::Point<int> at)
 {
     const DisplayPtr display{XOpenDisplay (nullptr)};

@@ -9,6 +9,9 @@ namespace xwindow
 // The window's area as shown on screen, child windows included; invalid when it cannot be read.
 juce::Image capture (void* nativeWindow, int width, int height);
 
+// The top-level windows currently shown on the screen, bottom to top.
+juce::Array<void*> shownTopLevelWindows();
+
 // A left click at the point (window coordinates), delivered to the deepest window under it.
 void click (void* nativeWindow, juce::Point<int> at);
 } // namespace xwindow
