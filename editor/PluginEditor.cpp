@@ -58,9 +58,8 @@ VeltoEditorAssets VeltoEditorAssets::embedded()
 VeltoEditor::VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets)
     : BxEditorBase (owner, "Velto", "CASSETTE EMULATOR", veltoFinish()), processor (owner)
 {
-    const auto font = faceplateFont (assets.font, assets.fontSize);
-
     face.image = juce::ImageCache::getFromMemory (assets.faceplate, assets.faceplateSize);
+    const auto font = faceplateFont (assets.font, assets.fontSize);
     face.font = font;
     face.repaint();
     face.onLogoClick = [this] { showAbout(); };

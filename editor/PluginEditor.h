@@ -41,7 +41,7 @@ private:
     void setUpSizing();
 
     // Declaration order matters: the knobs' look outlives the knobs, attachments go before their
-    // sliders, and the meters (whose timers read the processor) go first.
+    // sliders, and the meters, whose timers read the processor, are the first to go.
     VeltoProcessor& processor;
     VeltoLookAndFeel knobLook;
     VeltoFace face;

@@ -22,7 +22,7 @@ bool isAnnounceable (const brupdate::Release& release)
            brupdate::compareVersions (release.version, "0") > 0 && brupdate::acceptableUrl (release.url);
 }
 
-// The widest caption the pill will show: a placeholder version sizes it before a release is known.
+// The caption the pill will show; until a release is known a placeholder version sizes it.
 int pillCaptionWidth (const brupdate::UpdatePill& pill)
 {
     const auto version = isAnnounceable (pill.release) ? pill.release.version : juce::String ("0.0.0");
