@@ -78,6 +78,13 @@ template <int numChannels>
 void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& block, const ControlRun& controls,
                const Modulation& m, Work& work, double& sumOut);
 
+// The whole chain sample by sample for blocks shorter than four samples, where the stages' set-up
+// would outweigh their work; the same results as the stages.
+template <int numChannels>
+void processShort (Velto& engine, float* const* io, int n, const BlockConstants& block, Glide& glide,
+                   bool toneGlides, ControlRun& controls, int& countdown, std::uint32_t& rngState, double& sumIn,
+                   double& sumOut);
+
 // Both channels' n samples interleaved into pairs (a silent second channel in mono), and back.
 template <int numChannels>
 void interleave (const float (&channels)[2][size], int n, float* pairs);

@@ -52,15 +52,18 @@ void modulate (Velto& engine, const ModulationConstants& constants, Glide& glide
     }
     sources.storeInto (engine);
 
-    for (float* values : { wobble, slowWander, fastWander, scrape, wowPhase, m.wear, m.drive, m.mix, m.flutterPhase[0] })
-        padToFour (values, n);
-    const int padded = roundUpToFour (n);
-
     // The library's sine of the wow phase, as in every earlier version: the delay time reaches the
     // saturator, where an ulp can flip a direction. Kept for now in the delay-time arrays.
     for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < padded; ++i)
+    {
+        for (int i = 0; i < n; ++i)
             m.delayTime[c][i] = std::sin (c == 0 ? wowPhase[i] : wowPhase[i] + kWowOffset);
+        padToFour (m.delayTime[c], n);
+    }
+
+    for (float* values : { wobble, slowWander, fastWander, scrape, m.wear, m.drive, m.mix, m.flutterPhase[0] })
+        padToFour (values, n);
+    const int padded = roundUpToFour (n);
 
     // The depths, delay times and flutter, four samples at a time.
     const Float4 baseDelay = simd::broadcast (constants.baseDelay);

@@ -140,39 +140,131 @@ void OS4::design (double fs, double fc)
     downPos = 0;
 }
 
-std::array<float, 4> OS4::upsample (float x)
+namespace
 {
-    upHistory[upPos & 15] = x;
-
-    std::array<float, 4> y {};
-    for (int p = 0; p < 4; ++p)
+// The single-sample steps of several oversamplers at once (the channels of one sample), their
+// sums interleaved so that the chains of additions overlap.
+template <int count>
+void upsampleEach (OS4* const (&os)[count], const float (&x)[count], std::array<float, 4>* y)
+{
+    // The four phases side by side: each lane sums its taps in order, m = 0 (the newest input) first.
+    Float4 acc[count];
+    for (int c = 0; c < count; ++c)
     {
-        float acc = 0.0f;
-        for (int m = 0; m < 16; ++m)
-            acc += poly[p][m] * upHistory[(upPos - m) & 15];
-        y[(size_t) p] = acc;
+        os[c]->upHistory[os[c]->upPos & 15] = x[c];
+        acc[c] = simd::broadcast (0.0f);
+    }
+    for (int block = 0; block < 16; block += 4)
+    {
+        Float4 column[count][4];
+        for (int c = 0; c < count; ++c)
+        {
+            for (int p = 0; p < 4; ++p)
+                column[c][p] = simd::load (os[c]->poly[p] + block);
+            simd::transpose (column[c][0], column[c][1], column[c][2], column[c][3]);
+        }
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < count; ++c)
+                acc[c] = acc[c] + column[c][k] * simd::broadcast (os[c]->upHistory[(os[c]->upPos - block - k) & 15]);
+    }
+    for (int c = 0; c < count; ++c)
+    {
+        os[c]->upPos = (os[c]->upPos + 1) & 15;
+        simd::store (y[c].data(), acc[c]);
+    }
+}
+
+template <int count>
+void downsampleEach (OS4* const (&os)[count], const std::array<float, 4>* o, float* out)
+{
+    bool grouped = true;
+    for (int c = 0; c < count; ++c)
+    {
+        OS4& d = *os[c];
+        for (int i = 0; i < 4; ++i)
+            d.downHistory[(d.downPos + i) & 63] = o[c][(size_t) i];
+        d.downPos = (d.downPos + 4) & 63;
+        grouped = grouped && (d.downPos & 3) == 0;
     }
 
-    upPos = (upPos + 1) & 15;
+    // Only the output aligned with the newest sub-sample is needed; the other phases are skipped.
+    // Summed strictly in tap order, j = 0 (the newest value) first; four products at a time where
+    // the ring holds them as whole groups of four.
+    float acc[count];
+    for (float& a : acc)
+        a = 0.0f;
+    if (grouped)
+    {
+        for (int j = 0; j < 64; j += 4)
+        {
+            Float4 products[count];
+            for (int c = 0; c < count; ++c)
+            {
+                const OS4& d = *os[c];
+                products[c] = simd::load (d.h + j) * simd::reversed (simd::load (d.downHistory + ((d.downPos - 4 - j) & 63)));
+            }
+            for (int c = 0; c < count; ++c)
+                acc[c] += simd::laneOf<0> (products[c]);
+            for (int c = 0; c < count; ++c)
+                acc[c] += simd::laneOf<1> (products[c]);
+            for (int c = 0; c < count; ++c)
+                acc[c] += simd::laneOf<2> (products[c]);
+            for (int c = 0; c < count; ++c)
+                acc[c] += simd::laneOf<3> (products[c]);
+        }
+    }
+    else
+    {
+        for (int j = 0; j < 64; ++j)
+            for (int c = 0; c < count; ++c)
+                acc[c] += os[c]->h[j] * os[c]->downHistory[(os[c]->downPos - 1 - j) & 63];
+    }
+    for (int c = 0; c < count; ++c)
+        out[c] = acc[c];
+}
+} // namespace
+
+std::array<float, 4> OS4::upsample (float x)
+{
+    std::array<float, 4> y;
+    upsampleEach<1> ({ this }, { x }, &y);
     return y;
 }
 
 float OS4::downsample (const std::array<float, 4>& o)
 {
-    for (int i = 0; i < 4; ++i)
-        downHistory[(downPos + i) & 63] = o[(size_t) i];
-    downPos = (downPos + 4) & 63;
-
-    // Only the output aligned with the newest sub-sample is needed; the other phases are skipped.
-    float acc = 0.0f;
-    for (int j = 0; j < 64; ++j)
-        acc += h[j] * downHistory[(downPos - 1 - j) & 63];
-    return acc;
+    float v;
+    downsampleEach<1> ({ this }, &o, &v);
+    return v;
 }
 
+void OS4::upsample (OS4& first, float x0, OS4& second, float x1, std::array<float, 4> (&y)[2])
+{
+    upsampleEach<2> ({ &first, &second }, { x0, x1 }, y);
+}
+
+void OS4::downsample (OS4& first, const std::array<float, 4>& o0, OS4& second, const std::array<float, 4>& o1,
+                      float (&out)[2])
+{
+    const std::array<float, 4> o[2] = { o0, o1 };
+    downsampleEach<2> ({ &first, &second }, o, out);
+}
 
 void OS4::upsample (const float* x, int n, Streams& y)
 {
+    // A block shorter than one group of four is cheaper one sample at a time than by unrolling the
+    // ring and spreading the coefficients.
+    if (n < 4)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::array<float, 4> phases = i < n ? upsample (x[i]) : std::array<float, 4> {};
+            for (int p = 0; p < 4; ++p)
+                y.at (p)[i] = phases[(size_t) p];
+        }
+        return;
+    }
+
     // The ring unrolled into a line: 15 earlier inputs, oldest first, then the block, zero padded.
     // Read from a doubled copy of the ring, where the 15 are contiguous wherever the ring starts.
     constexpr int past = 15;
@@ -203,6 +295,13 @@ void OS4::upsample (const float* x, int n, Streams& y)
 
 void OS4::downsample (Streams& o, int n, float* out)
 {
+    if (n < 4)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = i < n ? downsample ({ o.at (0)[i], o.at (1)[i], o.at (2)[i], o.at (3)[i] }) : 0.0f;
+        return;
+    }
+
     // The 16 earlier base samples' sub-samples go in front of each stream: the ring holds them
     // base sample by base sample, the streams sub-sample phase by phase.
     if ((downPos & 3) == 0)

@@ -41,6 +41,12 @@ struct OS4
     // Four processed oversampled values in, earliest first; one base-rate sample out.
     float downsample (const std::array<float, 4>& o);
 
+    // Two instances (the two channels of a sample) stepped together: the same results as single calls,
+    // with their chains of additions overlapping.
+    static void upsample (OS4& first, float x0, OS4& second, float x1, std::array<float, 4> (&y)[2]);
+    static void downsample (OS4& first, const std::array<float, 4>& o0, OS4& second, const std::array<float, 4>& o1,
+                            float (&out)[2]);
+
     // The same as n calls of the single-sample versions, with identical results, for 1 ≤ n ≤ maxBlock.
     // upsample reads x[0 … n−1] and fills y up to the next multiple of four (past n from zeros);
     // downsample reads o likewise, uses its history slots as scratch, and writes out up to the next

@@ -131,6 +131,29 @@ void followAndFinish (SaturatorGroup<numChannels>& current, State& state, float 
     }
 }
 
+// Saturates the first `count` (fewer than four) base samples of a group. Their arguments are turned
+// to run over the four sub-samples of each base sample, so that only `count` tanh are evaluated per
+// channel instead of four for every phase.
+template <int numChannels>
+void saturatePartial (const SaturatorGroup<numChannels>& group, int count, const ControlRun& controls, Work& work,
+                      int at)
+{
+    const Float4 h = simd::load (controls.h + at);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        Float4 values[4];
+        for (int p = 0; p < 4; ++p)
+            values[p] = group.shifted[c][p] + h * hysteresisOf (group, c, p);
+        simd::transpose (values[0], values[1], values[2], values[3]);
+        for (int lane = 0; lane < 4; ++lane)
+            values[lane] = lane < count ? simd::tanh (values[lane]) - simd::broadcast (controls.t0[at + lane])
+                                        : simd::broadcast (0.0f);
+        simd::transpose (values[0], values[1], values[2], values[3]);
+        for (int p = 0; p < 4; ++p)
+            simd::store (work.sub[c].at (p) + at, values[p]);
+    }
+}
+
 // The hysteresis states of both channels, in scalar or vector form as the saturator keeps them.
 inline float loadHysteresis (const Velto& engine, SaturatorGroup<1>*) { return engine.ch[0].hysteresis; }
 
@@ -183,7 +206,10 @@ void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Wo
                                                    work, 4 * (g - lag));
     }
 
-    // A last, partial group, then the groups still waiting for their tanh.
+    // The groups still waiting for their tanh, then a last, partial group.
+    for (int g = std::max (0, fullGroups - lag); g < fullGroups; ++g)
+        followAndFinish<numChannels, 0, true> (groups[0], state, aHyst, groups[g % (lag + 1)], controls, work, 4 * g);
+
     const int rest = n - 4 * fullGroups;
     if (rest > 0)
     {
@@ -191,9 +217,8 @@ void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Wo
         directions<numChannels> (work, 4 * fullGroups, controls, previous, last);
         for (int lane = 0; lane < rest; ++lane)
             followDirections (last, state, aHyst, lane);
+        saturatePartial (last, rest, controls, work, 4 * fullGroups);
     }
-    for (int g = std::max (0, fullGroups - lag); g < fullGroups + (rest > 0 ? 1 : 0); ++g)
-        followAndFinish<numChannels, 0, true> (groups[0], state, aHyst, groups[g % (lag + 1)], controls, work, 4 * g);
 
     storeHysteresis (engine, state);
 }

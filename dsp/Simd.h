@@ -101,6 +101,11 @@ inline Float4 interleaveHigh (Float4 a, Float4 b) { return { _mm_unpackhi_ps (a.
 inline Float4 evenLanes (Float4 a, Float4 b) { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0)) }; }
 inline Float4 lowHalves (Float4 a, Float4 b) { return { _mm_movelh_ps (a.v, b.v) }; }
 inline Float4 highHalves (Float4 a, Float4 b) { return { _mm_movehl_ps (b.v, a.v) }; }
+
+// {a3, a2, a1, a0}, and a single lane.
+inline Float4 reversed (Float4 a) { return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
+template <int lane>
+inline float laneOf (Float4 a) { return _mm_cvtss_f32 (_mm_shuffle_ps (a.v, a.v, lane)); }
 inline Float4 oddLanes (Float4 a, Float4 b) { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 3, 1)) }; }
 
 inline Int4 bitsOf (Float4 a) { return { _mm_castps_si128 (a.v) }; }
@@ -191,6 +196,14 @@ inline Float4 interleaveHigh (Float4 a, Float4 b) { return { vzip2q_f32 (a.v, b.
 inline Float4 evenLanes (Float4 a, Float4 b) { return { vuzp1q_f32 (a.v, b.v) }; }
 inline Float4 lowHalves (Float4 a, Float4 b) { return { vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)) }; }
 inline Float4 highHalves (Float4 a, Float4 b) { return { vcombine_f32 (vget_high_f32 (a.v), vget_high_f32 (b.v)) }; }
+
+inline Float4 reversed (Float4 a)
+{
+    const float32x4_t pairsSwapped = vrev64q_f32 (a.v);
+    return { vcombine_f32 (vget_high_f32 (pairsSwapped), vget_low_f32 (pairsSwapped)) };
+}
+template <int lane>
+inline float laneOf (Float4 a) { return vgetq_lane_f32 (a.v, lane); }
 inline Float4 oddLanes (Float4 a, Float4 b) { return { vuzp2q_f32 (a.v, b.v) }; }
 
 inline Int4 bitsOf (Float4 a) { return { vreinterpretq_s32_f32 (a.v) }; }
@@ -334,6 +347,10 @@ inline Float4 interleaveHigh (Float4 a, Float4 b) { return { { a.v[2], b.v[2], a
 inline Float4 evenLanes (Float4 a, Float4 b) { return { { a.v[0], a.v[2], b.v[0], b.v[2] } }; }
 inline Float4 lowHalves (Float4 a, Float4 b) { return { { a.v[0], a.v[1], b.v[0], b.v[1] } }; }
 inline Float4 highHalves (Float4 a, Float4 b) { return { { a.v[2], a.v[3], b.v[2], b.v[3] } }; }
+
+inline Float4 reversed (Float4 a) { return { { a.v[3], a.v[2], a.v[1], a.v[0] } }; }
+template <int lane>
+inline float laneOf (Float4 a) { return a.v[lane]; }
 inline Float4 oddLanes (Float4 a, Float4 b) { return { { a.v[1], a.v[3], b.v[1], b.v[3] } }; }
 
 inline Int4 bitsOf (Float4 a)

@@ -73,9 +73,9 @@ SampleControls sampleControls (const BlockConstants& block, float fs, float wear
     return c;
 }
 
-void ControlRun::fill (const SampleControls& c)
+void ControlRun::fill (const SampleControls& c, int length)
 {
-    for (int i = 0; i < maxLength; ++i)
+    for (int i = 0; i < length; ++i)
     {
         aHF[i] = c.aHF;
         t0[i] = c.t0;

@@ -58,8 +58,8 @@ struct ControlRun
     alignas (16) float k[maxLength];
     alignas (16) float h[maxLength];
 
-    // Every sample of the run gets the same values.
-    void fill (const SampleControls& c);
+    // The first `length` samples of the run get the same values.
+    void fill (const SampleControls& c, int length);
 };
 
 // Vectorised sampleControls while wear or drive glides, for wear[i] and drive[i], i < n, n a

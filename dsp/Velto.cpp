@@ -25,12 +25,19 @@ void processChunks (Velto& engine, float* const* io, int numSamples, const Block
     ControlRun controls;
     if (! toneGlides)
         controls.fill (sampleControls (block, engine.sampleRate, glide.wear + glide.wearStep, 0.0f,
-                                       glide.drive + glide.driveStep));
+                                       glide.drive + glide.driveStep),
+                       chunk::roundUpToFour (std::min (numSamples, chunk::size)));
 
     for (int offset = 0; offset < numSamples; offset += chunk::size)
     {
         const int n = std::min (chunk::size, numSamples - offset);
         float* const chunkIo[2] = { io[0] + offset, numChannels == 2 ? io[1] + offset : nullptr };
+        if (n < 4)
+        {
+            chunk::processShort<numChannels> (engine, chunkIo, n, block, glide, toneGlides, controls, countdown,
+                                              rngState, sumIn, sumOut);
+            continue;
+        }
 
         chunk::Modulation m;
         chunk::modulate<numChannels> (engine, block.modulation, glide, n, countdown, rngState, m);
