@@ -22,14 +22,19 @@ void padToFour (float* values, int n)
 } // namespace
 
 template <int numChannels>
-void modulate (Velto& engine, const ModulationConstants& constants, Glide& glide, int n, int& countdown,
-               std::uint32_t& rngState, Modulation& m)
+void modulate (Velto& engine, const ModulationConstants& blockConstants, Glide& glide, int n, int& blockCountdown,
+               std::uint32_t& blockRng, Modulation& m)
 {
     using simd::Float4;
     const float fs = engine.sampleRate;
 
-    // The serial part: glide, random draws and the filtered sources, sample by sample.
+    // The serial part: glide, random draws and the filtered sources, sample by sample. Everything it
+    // updates in locals, so that none of it goes through memory on every sample.
     alignas (16) float wobble[size], slowWander[size], fastWander[size], scrape[size], wowPhase[size];
+    alignas (16) std::int32_t hissBits[2 * size];
+    const ModulationConstants constants = blockConstants;
+    int countdown = blockCountdown;
+    std::uint32_t rngState = blockRng;
     ModulationSources sources = ModulationSources::of (engine);
     for (int i = 0; i < n; ++i)
     {
@@ -46,11 +51,16 @@ void modulate (Velto& engine, const ModulationConstants& constants, Glide& glide
         wowPhase[i] = sources.wowPhase;
         m.flutterPhase[0][i] = sources.flutterPhase;
 
-        // The hiss draws follow the modulation draws of the same sample, first channel first.
+        // The hiss draws follow the modulation draws of the same sample, first channel first; they are
+        // scaled to [−1, 1] four at a time below.
         for (int c = 0; c < 2; ++c)
-            m.hissDraw[2 * i + c] = c < numChannels ? nextRandom (rngState) : 0.0f;
+            hissBits[2 * i + c] = c < numChannels ? nextRandomBits (rngState) : 0;
     }
+    for (int i = 2 * n; i < 2 * roundUpToFour (n); ++i)
+        hissBits[i] = 0;
     sources.storeInto (engine);
+    blockCountdown = countdown;
+    blockRng = rngState;
 
     // The library's sine of the wow phase, as in every earlier version: the delay time reaches the
     // saturator, where an ulp can flip a direction. Kept for now in the delay-time arrays.
@@ -76,6 +86,9 @@ void modulate (Velto& engine, const ModulationConstants& constants, Glide& glide
             simd::store (m.delayTime[c] + i, simd::load (m.delayTime[c] + i) * wow + baseDelay + jitter);
 
         simd::store (m.flutterDepth + i, flutterDepth (simd::load (fastWander + i), wob));
+        for (int half = 0; half < 2; ++half)
+            simd::store (m.hissDraw + 2 * i + 4 * half, simd::toFloat (simd::loadInts (hissBits + 2 * i + 4 * half))
+                                                            * simd::broadcast (0x1p-31f));
         if (numChannels == 2)
             simd::store (m.flutterPhase[1] + i, simd::load (m.flutterPhase[0] + i) + simd::broadcast (kFlutterOffset));
     }

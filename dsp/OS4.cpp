@@ -70,7 +70,7 @@ template <int vectors>
     // One base pointer and constant offsets, so every load is a single addressing mode.
     const float* const at = line + i;
 
-#pragma GCC unroll 1
+#pragma GCC unroll 16
     for (int m = 0; m < 16; ++m)
         for (int v = 0; v < vectors; ++v)
         {
@@ -96,12 +96,14 @@ template <int vectors>
     const float* const at = o.at (0) + i;
     constexpr int stride = OS4::historyLength + OS4::maxBlock; // from one stream to the next
 
-    // Left rolled: fully unrolled, the compiler hoists every coefficient load and spills them.
+    // Two taps' worth of base samples per pass: fully unrolled, the compiler hoists every coefficient
+    // load and spills them.
 #pragma GCC unroll 1
-    for (int a = 0; a < 16; ++a)
-        for (int b = 0; b < 4; ++b)
-            for (int v = 0; v < vectors; ++v)
-                acc[v] = acc[v] + coefficient[4 * a + b] * simd::load (at + stride * (3 - b) + kSpacing * v - a);
+    for (int pair = 0; pair < 16; pair += 2)
+        for (int a = pair; a < pair + 2; ++a)
+            for (int b = 0; b < 4; ++b)
+                for (int v = 0; v < vectors; ++v)
+                    acc[v] = acc[v] + coefficient[4 * a + b] * simd::load (at + stride * (3 - b) + kSpacing * v - a);
 
     for (int v = 0; v < vectors; ++v)
         simd::store (out + i + kSpacing * v, acc[v]);
@@ -284,9 +286,8 @@ void OS4::upsample (const float* x, int n, Streams& y)
     Float4 coefficient[64];
     broadcastAll (&poly[0][0], coefficient);
 
-    forEachGroup<2> (
-        padded / 4, [&] (int i) { interpolate<2> (line + past, i, coefficient, y); },
-        [&] (int i) { interpolate<1> (line + past, i, coefficient, y); });
+    for (int i = 0; i < padded; i += 4)
+        interpolate<1> (line + past, i, coefficient, y);
 
     for (int j = n > 16 ? n - 16 : 0; j < n; ++j)
         upHistory[(upPos + j) & 15] = x[j];
