@@ -2,13 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
-// Runs queued messages (asynchronous updates, timers) until the condition holds or time runs out.
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
-
-// Handles whatever is queued right now, and what that queues in turn, without waiting for more.
-void drainPendingMessages();
+#include "MessagePump.h"
 
 // A mouse event on the component, in its own coordinates.
 juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,

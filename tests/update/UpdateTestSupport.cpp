@@ -4,12 +4,6 @@
 
 #include <update/UpdateSite.h>
 
-namespace juce::detail
-{
-// JUCE's own entry into the Linux message queue; the plug-in wrapper drives the loop the same way.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
-
 void UpdateTest::SetUp()
 {
     folder = temporary.getFile();
@@ -112,26 +106,6 @@ juce::String toText (const juce::var& document)
 }
 } // namespace testfeed
 
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= until)
-            return false;
-
-        if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
-    }
-
-    return true;
-}
-
-void pumpMessagesFor (int milliseconds)
-{
-    pumpMessagesUntil ([] { return false; }, milliseconds);
-}
 
 juce::File testOutputFile (const juce::String& name)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessagePump.h"
+
 #include <update/BrindleUpdate.h>
 
 #include <gtest/gtest.h>
@@ -43,8 +45,6 @@ juce::String toText (const juce::var& document);
 } // namespace testfeed
 
 // Runs the message loop until the condition holds or the time is up; returns the condition.
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
-void pumpMessagesFor (int milliseconds);
 
 // Where rendered images go: the build's test-output folder.
 juce::File testOutputFile (const juce::String& name);
