@@ -7,8 +7,6 @@ pkg_check_modules(VELTO_SYSTEM_IMAGE_LIBS REQUIRED IMPORTED_TARGET zlib libpng l
 function(velto_juce_settings target)
     target_compile_definitions(${target} PUBLIC
         JUCE_WEB_BROWSER=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_INCLUDE_ZLIB_CODE=0
         JUCE_INCLUDE_PNGLIB_CODE=0
