@@ -56,18 +56,34 @@ void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& blo
     BackState s = loadState (engine);
     const Float4 aHiss = simd::broadcast (block.aHiss);
     const Float4 pole = simd::broadcast (0.9995f);
-    for (int i = 0; i < n; ++i)
+    const auto step = [&] (int i, Float4 makeUp, Float4 hissGain, Float4 aHF)
     {
         float* const pair = work.pairs + 2 * i;
-        const Float4 z = simd::loadPair (pair) * simd::broadcast (controls.makeUp[i]);
+        const Float4 z = simd::loadPair (pair) * makeUp;
         const Float4 d = z - s.dcIn + pole * s.dcOut;
         s.dcIn = z;
         s.dcOut = d;
 
         s.hiss = s.hiss + aHiss * (simd::loadPair (m.hissDraw + 2 * i) - s.hiss);
-        const Float4 target = d + simd::broadcast (controls.hissGain[i]) * s.hiss;
-        s.hf = s.hf + simd::broadcast (controls.aHF[i]) * (target - s.hf);
+        const Float4 target = d + hissGain * s.hiss;
+        s.hf = s.hf + aHF * (target - s.hf);
         simd::storePair (pair, s.hf);
+    };
+
+    // Steady controls spread once, not on every sample.
+    if (controls.constant)
+    {
+        const Float4 makeUp = simd::broadcast (controls.makeUp[0]);
+        const Float4 hissGain = simd::broadcast (controls.hissGain[0]);
+        const Float4 aHF = simd::broadcast (controls.aHF[0]);
+        for (int i = 0; i < n; ++i)
+            step (i, makeUp, hissGain, aHF);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            step (i, simd::broadcast (controls.makeUp[i]), simd::broadcast (controls.hissGain[i]),
+                  simd::broadcast (controls.aHF[i]));
     }
     storeState<numChannels> (engine, s);
     deinterleave<numChannels> (work.pairs, padded, work.base);

@@ -60,18 +60,32 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
     const Float4 release = simd::broadcast (block.releaseCoefficient);
     const Float4 one = simd::broadcast (1.0f);
 
-    for (int i = 0; i < n; ++i)
+    const auto step = [&] (int i, Float4 bumpGain, Float4 compAmount)
     {
         float* const pair = work.pairs + 2 * i;
         const Float4 y = simd::loadPair (pair);
         bump = bump + aBump * (y - bump);
-        const Float4 yb = y + simd::broadcast (controls.bumpGain[i]) * bump;
+        const Float4 yb = y + bumpGain * bump;
 
         // level > envelope ? attack : release, as written per sample.
         const Float4 level = simd::abs (yb);
         const Float4 aEnv = simd::select (simd::lessThan (envelope, level), attack, release);
         envelope = envelope + aEnv * (level - envelope);
-        simd::storePair (pair, yb * (one / (one + envelope * simd::broadcast (controls.compAmount[i]))));
+        simd::storePair (pair, yb * (one / (one + envelope * compAmount)));
+    };
+
+    // Steady controls spread once, not on every sample.
+    if (controls.constant)
+    {
+        const Float4 bumpGain = simd::broadcast (controls.bumpGain[0]);
+        const Float4 compAmount = simd::broadcast (controls.compAmount[0]);
+        for (int i = 0; i < n; ++i)
+            step (i, bumpGain, compAmount);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            step (i, simd::broadcast (controls.bumpGain[i]), simd::broadcast (controls.compAmount[i]));
     }
 
     storeChannels<numChannels> (engine, &Channel::bumpState, bump);

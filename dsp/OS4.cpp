@@ -12,14 +12,6 @@ namespace
 {
 using simd::Float4;
 
-// Coefficients spread across four lanes once per block call, not once per multiply.
-template <int size>
-void broadcastAll (const float* coefficients, Float4 (&out)[size])
-{
-    for (int j = 0; j < size; ++j)
-        out[j] = simd::broadcast (coefficients[j]);
-}
-
 int roundUpToFour (int n)
 {
     return (n + 3) & ~3;
@@ -60,7 +52,7 @@ void forEachGroup (int groups, Pass pass, Single single)
 
 // The four phases of the groups at line + i, i + 16, …, from the unrolled input line.
 template <int vectors>
-[[gnu::noinline]] void interpolate (const float* line, int i, const Float4 (&coefficient)[64], OS4::Streams& y)
+[[gnu::noinline]] void interpolate (const float* line, int i, const float (&coefficient)[64][4], OS4::Streams& y)
 {
     Float4 acc[vectors][4];
     for (auto& group : acc)
@@ -76,7 +68,7 @@ template <int vectors>
         {
             const Float4 input = simd::load (at + kSpacing * v - m);
             for (int p = 0; p < 4; ++p)
-                acc[v][p] = acc[v][p] + coefficient[16 * p + m] * input;
+                acc[v][p] = acc[v][p] + simd::loadAligned (coefficient[16 * p + m]) * input;
         }
 
     for (int v = 0; v < vectors; ++v)
@@ -87,7 +79,7 @@ template <int vectors>
 // Decimated samples of the groups at i, i + 16, …: tap j = 4a + b weighs sub-sample 3 − b of the
 // base sample a before.
 template <int vectors>
-[[gnu::noinline]] void decimate (const OS4::Streams& o, int i, const Float4 (&coefficient)[64], float* out)
+[[gnu::noinline]] void decimate (const OS4::Streams& o, int i, const float (&coefficient)[64][4], float* out)
 {
     Float4 acc[vectors];
     for (Float4& a : acc)
@@ -103,7 +95,7 @@ template <int vectors>
         for (int a = pair; a < pair + 2; ++a)
             for (int b = 0; b < 4; ++b)
                 for (int v = 0; v < vectors; ++v)
-                    acc[v] = acc[v] + coefficient[4 * a + b] * simd::load (at + stride * (3 - b) + kSpacing * v - a);
+                    acc[v] = acc[v] + simd::loadAligned (coefficient[4 * a + b]) * simd::load (at + stride * (3 - b) + kSpacing * v - a);
 
     for (int v = 0; v < vectors; ++v)
         simd::store (out + i + kSpacing * v, acc[v]);
@@ -252,7 +244,16 @@ void OS4::downsample (OS4& first, const std::array<float, 4>& o0, OS4& second, c
     downsampleEach<2> ({ &first, &second }, o, out);
 }
 
-void OS4::upsample (const float* x, int n, Streams& y)
+OS4::SpreadCoefficients::SpreadCoefficients (const OS4& os)
+{
+    for (int j = 0; j < 64; ++j)
+    {
+        simd::store (interpolation[j], simd::broadcast (os.poly[j / 16][j % 16]));
+        simd::store (decimation[j], simd::broadcast (os.h[j]));
+    }
+}
+
+void OS4::upsample (const float* x, int n, Streams& y, const SpreadCoefficients& spread)
 {
     // A block shorter than one group of four is cheaper one sample at a time than by unrolling the
     // ring and spreading the coefficients.
@@ -283,8 +284,7 @@ void OS4::upsample (const float* x, int n, Streams& y)
     const int padded = roundUpToFour (n);
     copyPadded (x, n, line + past);
 
-    Float4 coefficient[64];
-    broadcastAll (&poly[0][0], coefficient);
+    const auto& coefficient = spread.interpolation;
 
     for (int i = 0; i < padded; i += 4)
         interpolate<1> (line + past, i, coefficient, y);
@@ -294,7 +294,7 @@ void OS4::upsample (const float* x, int n, Streams& y)
     upPos = (upPos + n) & 15;
 }
 
-void OS4::downsample (Streams& o, int n, float* out)
+void OS4::downsample (Streams& o, int n, float* out, const SpreadCoefficients& spread)
 {
     if (n < 4)
     {
@@ -324,8 +324,7 @@ void OS4::downsample (Streams& o, int n, float* out)
                 o.at (q)[-a] = downHistory[(downPos - 4 * a + q) & 63];
     }
 
-    Float4 coefficient[64];
-    broadcastAll (h, coefficient);
+    const auto& coefficient = spread.decimation;
 
     const int padded = roundUpToFour (n);
     forEachGroup<4> (

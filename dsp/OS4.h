@@ -32,6 +32,16 @@ struct OS4
         const float* at (int p) const { return phase[p] + historyLength; }
     };
 
+    // Both filters' coefficients, each spread across the four lanes of a vector, as the block
+    // versions use them. Made once for a run of block calls, so not for every call.
+    struct SpreadCoefficients
+    {
+        alignas (16) float interpolation[64][4]; // poly[p][m] at 16p + m
+        alignas (16) float decimation[64][4];    // h[j] at j
+
+        explicit SpreadCoefficients (const OS4& os);
+    };
+
     // fs is the oversampled rate, fc the cutoff, both in Hz. Also clears both histories.
     void design (double fs, double fc);
 
@@ -51,8 +61,8 @@ struct OS4
     // upsample reads x[0 … n−1] and fills y up to the next multiple of four (past n from zeros);
     // downsample reads o likewise, uses its history slots as scratch, and writes out up to the next
     // multiple of four.
-    void upsample (const float* x, int n, Streams& y);
-    void downsample (Streams& o, int n, float* out);
+    void upsample (const float* x, int n, Streams& y, const SpreadCoefficients& spread);
+    void downsample (Streams& o, int n, float* out, const SpreadCoefficients& spread);
 };
 
 } // namespace brindle

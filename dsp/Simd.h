@@ -36,6 +36,7 @@ struct Int4
 };
 
 inline Float4 load (const float* p) { return { _mm_loadu_ps (p) }; }
+inline Float4 loadAligned (const float* p) { return { _mm_load_ps (p) }; } // p on a 16-byte boundary
 inline void store (float* p, Float4 a) { _mm_storeu_ps (p, a.v); }
 inline Float4 broadcast (float x) { return { _mm_set1_ps (x) }; }
 
@@ -144,6 +145,7 @@ struct Int4
 };
 
 inline Float4 load (const float* p) { return { vld1q_f32 (p) }; }
+inline Float4 loadAligned (const float* p) { return { vld1q_f32 (p) }; }
 inline void store (float* p, Float4 a) { vst1q_f32 (p, a.v); }
 inline Float4 broadcast (float x) { return { vdupq_n_f32 (x) }; }
 
@@ -261,6 +263,7 @@ inline Int4 eachLane (Int4 a, Int4 b, Op op)
 }
 
 inline Float4 load (const float* p) { return { { p[0], p[1], p[2], p[3] } }; }
+inline Float4 loadAligned (const float* p) { return load (p); }
 inline void store (float* p, Float4 a) { std::memcpy (p, a.v, sizeof (a.v)); }
 inline Float4 broadcast (float x) { return { { x, x, x, x } }; }
 

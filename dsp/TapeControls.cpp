@@ -75,6 +75,7 @@ SampleControls sampleControls (const BlockConstants& block, float fs, float wear
 
 void ControlRun::fill (const SampleControls& c, int length)
 {
+    constant = true;
     for (int i = 0; i < length; ++i)
     {
         aHF[i] = c.aHF;
@@ -92,6 +93,7 @@ void sampleControls (const BlockConstants& block, float fs, const float* wear, c
                      ControlRun& out)
 {
     using namespace simd;
+    out.constant = false;
     const PowBase hfRatio (kHfRatio);
     const auto constant = [] (float x) { return broadcast (x); };
 

@@ -58,6 +58,9 @@ struct ControlRun
     alignas (16) float k[maxLength];
     alignas (16) float h[maxLength];
 
+    // Whether every sample of the run has the same values, as after fill.
+    bool constant = false;
+
     // The first `length` samples of the run get the same values.
     void fill (const SampleControls& c, int length);
 };

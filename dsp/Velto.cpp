@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace brindle
 {
@@ -28,6 +29,12 @@ void processChunks (Velto& engine, float* const* io, int numSamples, const Block
                                        glide.drive + glide.driveStep),
                        chunk::roundUpToFour (std::min (numSamples, chunk::size)));
 
+    // Made only when some chunk will use them.
+    std::optional<OS4::SpreadCoefficients> spread[2];
+    if (numSamples >= 4)
+        for (int c = 0; c < numChannels; ++c)
+            spread[c].emplace (engine.ch[(size_t) c].os);
+
     for (int offset = 0; offset < numSamples; offset += chunk::size)
     {
         const int n = std::min (chunk::size, numSamples - offset);
@@ -47,10 +54,10 @@ void processChunks (Velto& engine, float* const* io, int numSamples, const Block
         chunk::Work work;
         chunk::tapeFront<numChannels> (engine, chunkIo, n, block, controls, m, work, sumIn);
         for (int c = 0; c < numChannels; ++c)
-            engine.ch[(size_t) c].os.upsample (work.base[c], n, work.sub[c]);
+            engine.ch[(size_t) c].os.upsample (work.base[c], n, work.sub[c], *spread[c]);
         chunk::saturate<numChannels> (engine, n, block.aHyst, controls, work);
         for (int c = 0; c < numChannels; ++c)
-            engine.ch[(size_t) c].os.downsample (work.sub[c], n, work.base[c]);
+            engine.ch[(size_t) c].os.downsample (work.sub[c], n, work.base[c], *spread[c]);
         chunk::tapeBack<numChannels> (engine, chunkIo, n, block, controls, m, work, sumOut);
     }
 }
