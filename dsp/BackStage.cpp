@@ -3,6 +3,8 @@
 #include "Simd.h"
 #include "VectorMath.h"
 
+#include <algorithm>
+
 namespace brindle::chunk
 {
 
@@ -49,79 +51,79 @@ template <int numChannels>
 void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& block, const ControlRun& controls,
                const Modulation& m, Work& work, double& sumOut)
 {
-    // Make-up, DC blocker, hiss and high-frequency loss, both channels side by side in the low lanes.
-    const int padded = roundUpToFour (n);
-    interleave<numChannels> (work.base, padded, work.pairs);
-
+    // Make-up, DC blocker, hiss and high-frequency loss sample by sample, both channels side by side
+    // in the low lanes; then flutter and mix four samples at a time. One loop, so the vector work
+    // overlaps the recursions' dependency chains.
     BackState s = loadState (engine);
     const Float4 aHiss = simd::broadcast (block.aHiss);
     const Float4 pole = simd::broadcast (0.9995f);
-    const auto step = [&] (int i, Float4 makeUp, Float4 hissGain, Float4 aHF)
+    const auto step = [&] (Float4 v, Float4 hissDraw, Float4 makeUp, Float4 hissGain, Float4 aHF)
     {
-        float* const pair = work.pairs + 2 * i;
-        const Float4 z = simd::loadPair (pair) * makeUp;
+        const Float4 z = v * makeUp;
         const Float4 d = z - s.dcIn + pole * s.dcOut;
         s.dcIn = z;
         s.dcOut = d;
 
-        s.hiss = s.hiss + aHiss * (simd::loadPair (m.hissDraw + 2 * i) - s.hiss);
+        s.hiss = s.hiss + aHiss * (hissDraw - s.hiss);
         const Float4 target = d + hissGain * s.hiss;
         s.hf = s.hf + aHF * (target - s.hf);
-        simd::storePair (pair, s.hf);
+        return s.hf;
     };
-
-    // Steady controls spread once, not on every sample.
-    if (controls.constant)
-    {
-        const Float4 makeUp = simd::broadcast (controls.makeUp[0]);
-        const Float4 hissGain = simd::broadcast (controls.hissGain[0]);
-        const Float4 aHF = simd::broadcast (controls.aHF[0]);
-        for (int i = 0; i < n; ++i)
-            step (i, makeUp, hissGain, aHF);
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            step (i, simd::broadcast (controls.makeUp[i]), simd::broadcast (controls.hissGain[i]),
-                  simd::broadcast (controls.aHF[i]));
-    }
-    storeState<numChannels> (engine, s);
-    deinterleave<numChannels> (work.pairs, padded, work.base);
 
     // The flutter and the mix. The dry part is the current input, not aligned with the delayed wet
     // path: in-between mix settings sum two time-shifted copies.
-    simd::SquareSum sum;
-    for (int c = 0; c < numChannels; ++c)
+    const auto mixFour = [&] (int c, int i, Float4 x, Float4 wet)
     {
-        const auto mixFour = [&] (int i, Float4 x)
-        {
-            const Float4 mix = simd::load (m.mix + i);
-            const Float4 phase = simd::load (m.flutterPhase[c] + i);
-            const Float4 flutter = simd::broadcast (1.0f) + simd::load (m.flutterDepth + i) * simd::sin (phase);
-            return x * (simd::broadcast (1.0f) - mix) + mix * simd::load (work.base[c] + i) * flutter;
-        };
+        const Float4 mix = simd::load (m.mix + i);
+        const Float4 phase = simd::load (m.flutterPhase[c] + i);
+        const Float4 flutter = simd::broadcast (1.0f) + simd::load (m.flutterDepth + i) * simd::sin (phase);
+        return x * (simd::broadcast (1.0f) - mix) + mix * wet * flutter;
+    };
 
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
+    simd::SquareSum sum;
+    for (int i = 0; i < n; i += 4)
+    {
+        const Float4 left = simd::load (work.base[0] + i);
+        const Float4 right = numChannels == 2 ? simd::load (work.base[1] + i) : simd::broadcast (0.0f);
+        const Float4 low = simd::interleaveLow (left, right), high = simd::interleaveHigh (left, right);
+        Float4 v[4] = { low, simd::highHalves (low, low), high, simd::highHalves (high, high) };
+        const int count = std::min (4, n - i);
+        for (int k = 0; k < count; ++k)
         {
-            const Float4 out = mixFour (i, simd::load (io[c] + i));
-            simd::store (io[c] + i, out);
-            sum.add (out);
+            const int at = controls.constant ? 0 : i + k;
+            v[k] = step (v[k], simd::loadPair (m.hissDraw + 2 * (i + k)), simd::broadcast (controls.makeUp[at]),
+                         simd::broadcast (controls.hissGain[at]), simd::broadcast (controls.aHF[at]));
         }
-        if (i < n)
+        const Float4 first = simd::lowHalves (v[0], v[1]), second = simd::lowHalves (v[2], v[3]);
+        const Float4 wet[2] = { simd::evenLanes (first, second), simd::oddLanes (first, second) };
+
+        for (int c = 0; c < numChannels; ++c)
         {
-            // The last few samples through a padded copy: the caller's buffer ends at n.
-            alignas (16) float last[4] = {};
-            for (int j = i; j < n; ++j)
-                last[j - i] = io[c][j];
-            simd::store (last, mixFour (i, simd::load (last)));
-            for (int j = i; j < n; ++j)
-                io[c][j] = last[j - i];
-            for (int j = n - i; j < 4; ++j)
-                last[j] = 0.0f;
-            sum.add (simd::load (last));
+            if (count == 4)
+            {
+                const Float4 out = mixFour (c, i, simd::load (io[c] + i), wet[c]);
+                simd::store (io[c] + i, out);
+                sum.add (out);
+            }
+            else
+            {
+                // The last few samples through a padded copy: the caller's buffer ends at n.
+                alignas (16) float last[4] = {};
+                for (int j = 0; j < count; ++j)
+                    last[j] = io[c][i + j];
+                simd::store (last, mixFour (c, i, simd::load (last), wet[c]));
+                for (int j = 0; j < 4; ++j)
+                {
+                    if (j < count)
+                        io[c][i + j] = last[j];
+                    else
+                        last[j] = 0.0f;
+                }
+                sum.add (simd::load (last));
+            }
         }
     }
+    storeState<numChannels> (engine, s);
     sumOut += sum.total();
 }
 

@@ -56,7 +56,6 @@ struct Work
 {
     OS4::Streams sub[2];             // per channel: upsampled, then saturated
     alignas (16) float base[2][size]; // per channel: compressor output, then the decimated saturator output
-    alignas (16) float pairs[2 * size]; // both channels interleaved, for the serial stages
 };
 
 // Advances the glide and the modulation through n samples: delay times, flutter, hiss draws.
@@ -84,12 +83,5 @@ template <int numChannels>
 void processShort (Velto& engine, float* const* io, int n, const BlockConstants& block, Glide& glide,
                    bool toneGlides, ControlRun& controls, int& countdown, std::uint32_t& rngState, double& sumIn,
                    double& sumOut);
-
-// Both channels' n samples interleaved into pairs (a silent second channel in mono), and back.
-template <int numChannels>
-void interleave (const float (&channels)[2][size], int n, float* pairs);
-
-template <int numChannels>
-void deinterleave (const float* pairs, int n, float (&channels)[2][size]);
 
 } // namespace brindle::chunk

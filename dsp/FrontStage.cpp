@@ -3,6 +3,8 @@
 #include "DelayLine.h"
 #include "Simd.h"
 
+#include <algorithm>
+
 namespace brindle::chunk
 {
 
@@ -34,9 +36,6 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
 {
     for (int c = 0; c < numChannels; ++c)
     {
-        Velto::Channel& channel = engine.ch[(size_t) c];
-        delayLineBlock (channel.delay, channel.writePos, engine.delayLength, io[c], m.delayTime[c], n, work.base[c]);
-
         simd::SquareSum sum;
         int i = 0;
         for (; i + 4 <= n; i += 4)
@@ -47,10 +46,14 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
         sumIn += sum.total() + rest;
     }
 
-    // Head bump and compressor, both channels side by side in the low lanes (a silent second
-    // channel in mono, never stored).
-    const int padded = roundUpToFour (n);
-    interleave<numChannels> (work.base, padded, work.pairs);
+    // The delay lines read four samples at a time, then the head bump and compressor sample by
+    // sample with both channels side by side in the low lanes (a silent second channel in mono,
+    // never stored); one loop, so the reads overlap the recursions' dependency chains.
+    DelayBlock lines[2] = {
+        { engine.ch[0].delay, engine.ch[0].writePos, engine.delayLength, io[0], m.delayTime[0], n, work.base[0] },
+        { engine.ch[1].delay, engine.ch[1].writePos, engine.delayLength, io[numChannels - 1], m.delayTime[numChannels - 1],
+          numChannels == 2 ? n : 0, work.base[1] },
+    };
 
     using Channel = Velto::Channel;
     Float4 bump = loadChannels (engine, &Channel::bumpState);
@@ -60,10 +63,8 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
     const Float4 release = simd::broadcast (block.releaseCoefficient);
     const Float4 one = simd::broadcast (1.0f);
 
-    const auto step = [&] (int i, Float4 bumpGain, Float4 compAmount)
+    const auto step = [&] (Float4 y, Float4 bumpGain, Float4 compAmount)
     {
-        float* const pair = work.pairs + 2 * i;
-        const Float4 y = simd::loadPair (pair);
         bump = bump + aBump * (y - bump);
         const Float4 yb = y + bumpGain * bump;
 
@@ -71,26 +72,32 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
         const Float4 level = simd::abs (yb);
         const Float4 aEnv = simd::select (simd::lessThan (envelope, level), attack, release);
         envelope = envelope + aEnv * (level - envelope);
-        simd::storePair (pair, yb * (one / (one + envelope * compAmount)));
+        return yb * (one / (one + envelope * compAmount));
     };
 
-    // Steady controls spread once, not on every sample.
-    if (controls.constant)
+    for (int i = 0; i < n; i += 4)
     {
-        const Float4 bumpGain = simd::broadcast (controls.bumpGain[0]);
-        const Float4 compAmount = simd::broadcast (controls.compAmount[0]);
-        for (int i = 0; i < n; ++i)
-            step (i, bumpGain, compAmount);
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            step (i, simd::broadcast (controls.bumpGain[i]), simd::broadcast (controls.compAmount[i]));
+        const Float4 left = lines[0].read (i);
+        const Float4 right = numChannels == 2 ? lines[1].read (i) : simd::broadcast (0.0f);
+
+        // Sample by sample: each pair of channel values in the low lanes.
+        const Float4 low = simd::interleaveLow (left, right), high = simd::interleaveHigh (left, right);
+        Float4 y[4] = { low, simd::highHalves (low, low), high, simd::highHalves (high, high) };
+        const int count = std::min (4, n - i);
+        for (int k = 0; k < count; ++k)
+        {
+            const int at = controls.constant ? 0 : i + k;
+            y[k] = step (y[k], simd::broadcast (controls.bumpGain[at]), simd::broadcast (controls.compAmount[at]));
+        }
+
+        const Float4 first = simd::lowHalves (y[0], y[1]), second = simd::lowHalves (y[2], y[3]);
+        simd::store (work.base[0] + i, simd::evenLanes (first, second));
+        if (numChannels == 2)
+            simd::store (work.base[1] + i, simd::oddLanes (first, second));
     }
 
     storeChannels<numChannels> (engine, &Channel::bumpState, bump);
     storeChannels<numChannels> (engine, &Channel::envelope, envelope);
-    deinterleave<numChannels> (work.pairs, padded, work.base);
 }
 
 template void tapeFront<1> (Velto&, float* const*, int, const BlockConstants&, const ControlRun&, const Modulation&,
