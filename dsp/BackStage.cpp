@@ -49,7 +49,8 @@ void storeState (Velto& engine, const BackState& state)
 
 template <int numChannels>
 void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& block, const ControlRun& controls,
-               const Modulation& m, Work& work, double& sumOut)
+               const Modulation& m, Work& work, double& sumOut, ModulationRun<numChannels>* next,
+               ModulationState& state)
 {
     // Make-up, DC blocker, hiss and high-frequency loss sample by sample, both channels side by side
     // in the low lanes; then flutter and mix four samples at a time. One loop, so the vector work
@@ -122,14 +123,24 @@ void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& blo
                 sum.add (simd::load (last));
             }
         }
+
+        // The next chunk's modulation, whose serial chain runs beside this one's.
+        if (next != nullptr)
+            for (int k = 0; k < 4; ++k)
+                if (i + k < next->samples())
+                    next->step (state, i + k);
     }
+    if (next != nullptr)
+        for (int j = roundUpToFour (n); j < next->samples(); ++j)
+            next->step (state, j);
+
     storeState<numChannels> (engine, s);
     sumOut += sum.total();
 }
 
 template void tapeBack<1> (Velto&, float* const*, int, const BlockConstants&, const ControlRun&, const Modulation&,
-                           Work&, double&);
+                           Work&, double&, ModulationRun<1>*, ModulationState&);
 template void tapeBack<2> (Velto&, float* const*, int, const BlockConstants&, const ControlRun&, const Modulation&,
-                           Work&, double&);
+                           Work&, double&, ModulationRun<2>*, ModulationState&);
 
 } // namespace brindle::chunk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modulation.h"
+#include "Random.h"
 #include "OS4.h"
 #include "TapeControls.h"
 #include "Velto.h"
@@ -58,10 +59,66 @@ struct Work
     alignas (16) float base[2][size]; // per channel: compressor output, then the decimated saturator output
 };
 
-// Advances the glide and the modulation through n samples: delay times, flutter, hiss draws.
+// What the modulation carries from sample to sample within a block: kept by value in the loops that
+// advance it, so that none of it goes through memory on every sample.
+struct ModulationState
+{
+    Glide glide;
+    ModulationSources sources;
+    ModulationConstants constants;
+    float fs;
+    int countdown;
+    std::uint32_t rng;
+};
+
+// The modulation of one chunk: advanced sample by sample (in a loop of its own, or alongside the
+// previous chunk's last stage, whose serial work it overlaps), then finished four samples at a time.
 template <int numChannels>
-void modulate (Velto& engine, const ModulationConstants& constants, Glide& glide, int n, int& countdown,
-               std::uint32_t& rngState, Modulation& m);
+class ModulationRun
+{
+public:
+    // The chunk's n samples go into m.
+    ModulationRun (Modulation& m, int n) : m (m), length (n) {}
+
+    int samples() const { return length; }
+
+    // Sample i: glide, random draws (wander target when due, fast wander, scrape, then one hiss draw
+    // per channel) and the filtered sources.
+    void step (ModulationState& state, int i)
+    {
+        Glide& glide = state.glide;
+        glide.advance();
+        wobble[i] = glide.wobble;
+        m.wear[i] = glide.wear;
+        m.drive[i] = glide.drive;
+        m.mix[i] = glide.mix;
+
+        ModulationSources& sources = state.sources;
+        sources.advance (state.constants, state.fs, state.countdown, state.rng);
+        slowWander[i] = sources.slowWander;
+        fastWander[i] = sources.fastWander;
+        scrape[i] = sources.scrape;
+        wowPhase[i] = sources.wowPhase;
+        m.flutterPhase[0][i] = sources.flutterPhase;
+
+        // Scaled to [−1, 1] four at a time in finish.
+        for (int c = 0; c < 2; ++c)
+            hissBits[2 * i + c] = c < numChannels ? nextRandomBits (state.rng) : 0;
+    }
+
+    // After the chunk's steps: the wow sine, the depths, delay times, flutter and hiss draws.
+    void finish (const ModulationState& state);
+
+private:
+    Modulation& m;
+    int length;
+    alignas (16) float wobble[chunk::size];
+    alignas (16) float slowWander[chunk::size];
+    alignas (16) float fastWander[chunk::size];
+    alignas (16) float scrape[chunk::size];
+    alignas (16) float wowPhase[chunk::size];
+    alignas (16) std::int32_t hissBits[2 * chunk::size];
+};
 
 // Delay line, head bump and wear compressor: the saturator's input in work.base.
 template <int numChannels>
@@ -72,10 +129,12 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
 template <int numChannels>
 void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Work& work);
 
-// Make-up, DC blocker, hiss, high-frequency loss, flutter and the dry/wet mix, written to io.
+// Make-up, DC blocker, hiss, high-frequency loss, flutter and the dry/wet mix, written to io. When
+// `next` is given, its steps run alongside, four samples per group of this chunk.
 template <int numChannels>
 void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& block, const ControlRun& controls,
-               const Modulation& m, Work& work, double& sumOut);
+               const Modulation& m, Work& work, double& sumOut, ModulationRun<numChannels>* next,
+               ModulationState& state);
 
 // The whole chain sample by sample for blocks shorter than four samples, where the stages' set-up
 // would outweigh their work; the same results as the stages.

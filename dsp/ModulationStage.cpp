@@ -22,45 +22,12 @@ void padToFour (float* values, int n)
 } // namespace
 
 template <int numChannels>
-void modulate (Velto& engine, const ModulationConstants& blockConstants, Glide& glide, int n, int& blockCountdown,
-               std::uint32_t& blockRng, Modulation& m)
+void ModulationRun<numChannels>::finish (const ModulationState& state)
 {
     using simd::Float4;
-    const float fs = engine.sampleRate;
-
-    // The serial part: glide, random draws and the filtered sources, sample by sample. Everything it
-    // updates in locals, so that none of it goes through memory on every sample.
-    alignas (16) float wobble[size], slowWander[size], fastWander[size], scrape[size], wowPhase[size];
-    alignas (16) std::int32_t hissBits[2 * size];
-    const ModulationConstants constants = blockConstants;
-    int countdown = blockCountdown;
-    std::uint32_t rngState = blockRng;
-    ModulationSources sources = ModulationSources::of (engine);
-    for (int i = 0; i < n; ++i)
-    {
-        glide.advance();
-        wobble[i] = glide.wobble;
-        m.wear[i] = glide.wear;
-        m.drive[i] = glide.drive;
-        m.mix[i] = glide.mix;
-
-        sources.advance (constants, fs, countdown, rngState);
-        slowWander[i] = sources.slowWander;
-        fastWander[i] = sources.fastWander;
-        scrape[i] = sources.scrape;
-        wowPhase[i] = sources.wowPhase;
-        m.flutterPhase[0][i] = sources.flutterPhase;
-
-        // The hiss draws follow the modulation draws of the same sample, first channel first; they are
-        // scaled to [−1, 1] four at a time below.
-        for (int c = 0; c < 2; ++c)
-            hissBits[2 * i + c] = c < numChannels ? nextRandomBits (rngState) : 0;
-    }
+    const int n = length;
     for (int i = 2 * n; i < 2 * roundUpToFour (n); ++i)
         hissBits[i] = 0;
-    sources.storeInto (engine);
-    blockCountdown = countdown;
-    blockRng = rngState;
 
     // The library's sine of the wow phase, as in every earlier version: the delay time reaches the
     // saturator, where an ulp can flip a direction. Kept for now in the delay-time arrays.
@@ -73,11 +40,11 @@ void modulate (Velto& engine, const ModulationConstants& blockConstants, Glide& 
 
     for (float* values : { wobble, slowWander, fastWander, scrape, m.wear, m.drive, m.mix, m.flutterPhase[0] })
         padToFour (values, n);
-    const int padded = roundUpToFour (n);
 
     // The depths, delay times and flutter, four samples at a time.
-    const Float4 baseDelay = simd::broadcast (constants.baseDelay);
-    for (int i = 0; i < padded; i += 4)
+    const float fs = state.fs;
+    const Float4 baseDelay = simd::broadcast (state.constants.baseDelay);
+    for (int i = 0; i < roundUpToFour (n); i += 4)
     {
         const Float4 wob = simd::load (wobble + i);
         const Float4 wow = wowDepth (simd::load (slowWander + i), wob, fs);
@@ -94,7 +61,7 @@ void modulate (Velto& engine, const ModulationConstants& blockConstants, Glide& 
     }
 }
 
-template void modulate<1> (Velto&, const ModulationConstants&, Glide&, int, int&, std::uint32_t&, Modulation&);
-template void modulate<2> (Velto&, const ModulationConstants&, Glide&, int, int&, std::uint32_t&, Modulation&);
+template class ModulationRun<1>;
+template class ModulationRun<2>;
 
 } // namespace brindle::chunk

@@ -29,37 +29,54 @@ void processChunks (Velto& engine, float* const* io, int numSamples, const Block
                                        glide.drive + glide.driveStep),
                        chunk::roundUpToFour (std::min (numSamples, chunk::size)));
 
-    // Made only when some chunk will use them.
-    std::optional<OS4::SpreadCoefficients> spread[2];
-    if (numSamples >= 4)
-        for (int c = 0; c < numChannels; ++c)
-            spread[c].emplace (engine.ch[(size_t) c].os);
+    if (numSamples < 4)
+    {
+        chunk::processShort<numChannels> (engine, io, numSamples, block, glide, toneGlides, controls, countdown,
+                                          rngState, sumIn, sumOut);
+        return;
+    }
 
-    for (int offset = 0; offset < numSamples; offset += chunk::size)
+    chunk::ModulationState state { glide,          ModulationSources::of (engine), block.modulation,
+                                   engine.sampleRate, countdown,                     rngState };
+    OS4::SpreadCoefficients spread[2] = { OS4::SpreadCoefficients (engine.ch[0].os),
+                                          OS4::SpreadCoefficients (engine.ch[numChannels - 1].os) };
+
+    // Each chunk's modulation is stepped while the chunk before finishes (the first on its own).
+    chunk::Modulation modulation[2];
+    std::optional<chunk::ModulationRun<numChannels>> run;
+    run.emplace (modulation[0], std::min (chunk::size, numSamples));
+    for (int i = 0; i < run->samples(); ++i)
+        run->step (state, i);
+    run->finish (state);
+
+    for (int offset = 0, k = 0; offset < numSamples; offset += chunk::size, ++k)
     {
         const int n = std::min (chunk::size, numSamples - offset);
         float* const chunkIo[2] = { io[0] + offset, numChannels == 2 ? io[1] + offset : nullptr };
-        if (n < 4)
-        {
-            chunk::processShort<numChannels> (engine, chunkIo, n, block, glide, toneGlides, controls, countdown,
-                                              rngState, sumIn, sumOut);
-            continue;
-        }
-
-        chunk::Modulation m;
-        chunk::modulate<numChannels> (engine, block.modulation, glide, n, countdown, rngState, m);
+        const chunk::Modulation& m = modulation[k & 1];
         if (toneGlides)
             sampleControls (block, engine.sampleRate, m.wear, m.drive, chunk::roundUpToFour (n), controls);
 
         chunk::Work work;
         chunk::tapeFront<numChannels> (engine, chunkIo, n, block, controls, m, work, sumIn);
         for (int c = 0; c < numChannels; ++c)
-            engine.ch[(size_t) c].os.upsample (work.base[c], n, work.sub[c], *spread[c]);
+            engine.ch[(size_t) c].os.upsample (work.base[c], n, work.sub[c], spread[c]);
         chunk::saturate<numChannels> (engine, n, block.aHyst, controls, work);
         for (int c = 0; c < numChannels; ++c)
-            engine.ch[(size_t) c].os.downsample (work.sub[c], n, work.base[c], *spread[c]);
-        chunk::tapeBack<numChannels> (engine, chunkIo, n, block, controls, m, work, sumOut);
+            engine.ch[(size_t) c].os.downsample (work.sub[c], n, work.base[c], spread[c]);
+
+        const int following = std::min (chunk::size, numSamples - offset - n);
+        if (following > 0)
+            run.emplace (modulation[(k + 1) & 1], following);
+        chunk::tapeBack<numChannels> (engine, chunkIo, n, block, controls, m, work, sumOut,
+                                      following > 0 ? &*run : nullptr, state);
+        if (following > 0)
+            run->finish (state);
     }
+
+    state.sources.storeInto (engine);
+    countdown = state.countdown;
+    rngState = state.rng;
 }
 } // namespace
 
