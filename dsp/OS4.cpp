@@ -27,10 +27,10 @@ void copyPadded (const float* x, int n, float* to)
         to[i] = i < n ? x[i] : 0.0f;
 }
 
-// The filters run over groups of four base samples. A pass handles `vectors` groups spaced 16
-// samples apart: their sums are independent (more of them overlap in the processor) and they read
-// disjoint inputs (nothing for the compiler to share and spill). Each output still sums its taps
-// in the single-sample order.
+// The filters run over groups of four base samples. A decimation pass handles `vectors` groups
+// spaced 16 samples apart: their sums are independent (more of them overlap in the processor) and
+// they read disjoint inputs (nothing for the compiler to share and spill). Each output still sums
+// its taps in the single-sample order.
 constexpr int kSpacing = 16;
 
 // Groups of a block of `groups` in the order the passes take them: q, q + 4, q + 8, q + 12 for
@@ -50,30 +50,27 @@ void forEachGroup (int groups, Pass pass, Single single)
 // Kernels stay out of line: inlined into the loops over groups, the compiler shares the loads of
 // neighbouring passes and spills them, which costs more than it saves.
 
-// The four phases of the groups at line + i, i + 16, …, from the unrolled input line.
-template <int vectors>
+// The four phases of the group of four base samples at i, from the unrolled input line; each phase
+// sums its taps in the single-sample order.
 [[gnu::noinline]] void interpolate (const float* line, int i, const float (&coefficient)[64][4], OS4::Streams& y)
 {
-    Float4 acc[vectors][4];
-    for (auto& group : acc)
-        for (Float4& a : group)
-            a = simd::broadcast (0.0f);
+    Float4 acc[4];
+    for (Float4& a : acc)
+        a = simd::broadcast (0.0f);
 
     // One base pointer and constant offsets, so every load is a single addressing mode.
     const float* const at = line + i;
 
 #pragma GCC unroll 16
     for (int m = 0; m < 16; ++m)
-        for (int v = 0; v < vectors; ++v)
-        {
-            const Float4 input = simd::load (at + kSpacing * v - m);
-            for (int p = 0; p < 4; ++p)
-                acc[v][p] = acc[v][p] + simd::loadAligned (coefficient[16 * p + m]) * input;
-        }
-
-    for (int v = 0; v < vectors; ++v)
+    {
+        const Float4 input = simd::load (at - m);
         for (int p = 0; p < 4; ++p)
-            simd::store (y.at (p) + i + kSpacing * v, acc[v][p]);
+            acc[p] = acc[p] + simd::loadAligned (coefficient[16 * p + m]) * input;
+    }
+
+    for (int p = 0; p < 4; ++p)
+        simd::store (y.at (p) + i, acc[p]);
 }
 
 // Decimated samples of the groups at i, i + 16, …: tap j = 4a + b weighs sub-sample 3 − b of the
@@ -287,7 +284,7 @@ void OS4::upsample (const float* x, int n, Streams& y, const SpreadCoefficients&
     const auto& coefficient = spread.interpolation;
 
     for (int i = 0; i < padded; i += 4)
-        interpolate<1> (line + past, i, coefficient, y);
+        interpolate (line + past, i, coefficient, y);
 
     for (int j = n > 16 ? n - 16 : 0; j < n; ++j)
         upHistory[(upPos + j) & 15] = x[j];

@@ -1,21 +1,20 @@
 #pragma once
 
 // Four floats processed together: SSE2 (SSE4.1 where the build allows) on x86-64, NEON on arm64,
-// plain loops elsewhere. Only what the engine needs, and every operation rounds exactly like the
+// plain loops elsewhere or when BRINDLE_SIMD_SCALAR is defined. Only what the engine needs, and every operation rounds exactly like the
 // scalar float operation it replaces, so vectorising a loop over samples leaves its results intact.
 // No fused multiply-adds anywhere: the engine is built with -ffp-contract=off.
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && ! defined(BRINDLE_SIMD_SCALAR)
+#define BRINDLE_SIMD_SSE 1
 #include <emmintrin.h>
 #if defined(__SSE4_1__)
 #include <smmintrin.h>
 #endif
-#elif defined(__ARM_NEON) && defined(__aarch64__)
+#elif defined(__ARM_NEON) && defined(__aarch64__) && ! defined(BRINDLE_SIMD_SCALAR)
 #include <arm_neon.h>
 #define BRINDLE_SIMD_NEON 1
 #endif
@@ -23,7 +22,7 @@
 namespace brindle::simd
 {
 
-#if defined(__SSE2__)
+#if defined(BRINDLE_SIMD_SSE)
 
 struct Float4
 {
@@ -444,111 +443,6 @@ inline void transpose (Float4& a, Float4& b, Float4& c, Float4& d)
     d = highHalves (ab1, cd1);
 }
 
-// Several vectors worked on side by side: every operation is issued for each member in turn, so
-// independent computations interleave in program order and the processor overlaps their latencies.
-template <int n>
-struct Float4Pack
-{
-    Float4 v[n];
-};
-
-template <int n>
-struct Int4Pack
-{
-    Int4 v[n];
-};
-
-namespace detail
-{
-template <typename Result, typename A, typename B, typename Op>
-inline Result memberwise (const A& a, const B& b, Op op)
-{
-    Result r;
-    for (size_t i = 0; i < std::size (r.v); ++i)
-        r.v[i] = op (a.v[i], b.v[i]);
-    return r;
-}
-} // namespace detail
-
-#define BRINDLE_SIMD_PACK_BINARY(Result, name, A, B, expression)                                                        \
-    template <int n>                                                                                                   \
-    inline Result<n> name (const A<n>& a, const B<n>& b)                                                               \
-    {                                                                                                                  \
-        return detail::memberwise<Result<n>> (a, b, [] (auto x, auto y) { return expression; });                       \
-    }
-
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, operator+, Float4Pack, Float4Pack, x + y)
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, operator-, Float4Pack, Float4Pack, x - y)
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, operator*, Float4Pack, Float4Pack, x * y)
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, operator/, Float4Pack, Float4Pack, x / y)
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, minOf, Float4Pack, Float4Pack, minOf (x, y))
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, maxOf, Float4Pack, Float4Pack, maxOf (x, y))
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, lessThan, Float4Pack, Float4Pack, lessThan (x, y))
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, greaterOrEqual, Float4Pack, Float4Pack, greaterOrEqual (x, y))
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, bitAnd, Float4Pack, Float4Pack, bitAnd (x, y))
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, bitOr, Float4Pack, Float4Pack, bitOr (x, y))
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, bitXor, Float4Pack, Float4Pack, bitXor (x, y))
-BRINDLE_SIMD_PACK_BINARY (Float4Pack, bitAndNot, Float4Pack, Float4Pack, bitAndNot (x, y))
-BRINDLE_SIMD_PACK_BINARY (Int4Pack, operator+, Int4Pack, Int4Pack, x + y)
-BRINDLE_SIMD_PACK_BINARY (Int4Pack, operator-, Int4Pack, Int4Pack, x - y)
-BRINDLE_SIMD_PACK_BINARY (Int4Pack, operator&, Int4Pack, Int4Pack, x & y)
-
-#undef BRINDLE_SIMD_PACK_BINARY
-
-template <int n>
-inline Float4Pack<n> select (const Float4Pack<n>& mask, const Float4Pack<n>& ifTrue, const Float4Pack<n>& ifFalse)
-{
-    Float4Pack<n> r;
-    for (int i = 0; i < n; ++i)
-        r.v[i] = select (mask.v[i], ifTrue.v[i], ifFalse.v[i]);
-    return r;
-}
-
-template <int n>
-inline Float4Pack<n> abs (const Float4Pack<n>& a)
-{
-    Float4Pack<n> r;
-    for (int i = 0; i < n; ++i)
-        r.v[i] = abs (a.v[i]);
-    return r;
-}
-
-template <int n>
-inline Int4Pack<n> bitsOf (const Float4Pack<n>& a)
-{
-    Int4Pack<n> r;
-    for (int i = 0; i < n; ++i)
-        r.v[i] = bitsOf (a.v[i]);
-    return r;
-}
-
-template <int n>
-inline Float4Pack<n> fromBits (const Int4Pack<n>& a)
-{
-    Float4Pack<n> r;
-    for (int i = 0; i < n; ++i)
-        r.v[i] = fromBits (a.v[i]);
-    return r;
-}
-
-template <int bits, int n>
-inline Int4Pack<n> shiftLeft (const Int4Pack<n>& a)
-{
-    Int4Pack<n> r;
-    for (int i = 0; i < n; ++i)
-        r.v[i] = shiftLeft<bits> (a.v[i]);
-    return r;
-}
-
-template <int bits, int n>
-inline Int4Pack<n> shiftRightArithmetic (const Int4Pack<n>& a)
-{
-    Int4Pack<n> r;
-    for (int i = 0; i < n; ++i)
-        r.v[i] = shiftRightArithmetic<bits> (a.v[i]);
-    return r;
-}
-
 // The integer vector type that goes with a float vector type, and constants of either.
 template <typename V>
 struct VectorTraits;
@@ -565,28 +459,6 @@ struct VectorTraits<Float4>
     using Int = Int4;
     static Float4 constant (float x) { return broadcast (x); }
     static Int4 constantInt (std::int32_t x) { return broadcastInt (x); }
-};
-
-template <int n>
-struct VectorTraits<Float4Pack<n>>
-{
-    using Int = Int4Pack<n>;
-
-    static Float4Pack<n> constant (float x)
-    {
-        Float4Pack<n> r;
-        for (Float4& v : r.v)
-            v = broadcast (x);
-        return r;
-    }
-
-    static Int4Pack<n> constantInt (std::int32_t x)
-    {
-        Int4Pack<n> r;
-        for (Int4& v : r.v)
-            v = broadcastInt (x);
-        return r;
-    }
 };
 
 // Round to the nearest integer (ties to even) for |x| < 2^22, by pushing the fraction out of the
