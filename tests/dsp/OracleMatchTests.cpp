@@ -22,7 +22,8 @@ enum class Plan
     extremes,   // everything at full, or everything at zero on Metal
     allZero,
     gliding,    // new random targets every block, tape changing too
-    tapeCycle   // steady settings, formulation stepping through all three
+    tapeCycle,  // steady settings, formulation stepping through all three
+    outOfRange  // controls the processor would have clamped: the delay hits both of its clamps
 };
 
 struct OracleCase
@@ -84,6 +85,7 @@ Controls controlsFor (Plan plan, int block, std::uint32_t& seed)
         case Plan::extremes: return { 1.0f, 1.0f, 1.0f, 1.0f, 0 };
         case Plan::allZero: return { 0.0f, 0.0f, 0.0f, 0.0f, 2 };
         case Plan::tapeCycle: return { 0.6f, 0.7f, 0.8f, 0.4f, (block / 40) % 3 };
+        case Plan::outOfRange: return { 60.0f, 1.2f, 1.0f, 1.3f, 1 };
         case Plan::gliding:
         default:
         {
@@ -191,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P (
                        OracleCase { "tapes48kStereo128", 48000.0, true, { 128 }, Plan::tapeCycle, 4.0 },
                        OracleCase { "tapes96kMonoOdd", 96000.0, false, kOdd, Plan::tapeCycle, 2.0 },
                        OracleCase { "gliding48kStereoSingleSamples", 48000.0, true, { 1 }, Plan::gliding, 0.5 },
-                       OracleCase { "defaults44k1StereoSingleSamples", 44100.0, true, { 1 }, Plan::defaults, 0.5 }),
+                       OracleCase { "defaults44k1StereoSingleSamples", 44100.0, true, { 1 }, Plan::defaults, 0.5 },
+                       OracleCase { "outOfRange48kStereoOdd", 48000.0, true, kOdd, Plan::outOfRange, 2.0 }),
     [] (const auto& test) { return std::string (test.param.name); });
 
 } // namespace
