@@ -3,7 +3,6 @@
 #include "Simd.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace brindle
 {
@@ -11,7 +10,6 @@ namespace brindle
 namespace
 {
 using simd::Float4;
-using simd::Int4;
 
 int roundUpToFour (int n)
 {
@@ -27,7 +25,6 @@ void copy (const float* from, int n, float* to)
     for (; i < n; ++i)
         to[i] = from[i];
 }
-
 } // namespace
 
 DelayBlock::DelayBlock (std::vector<float>& delay, int& writePos, int delayLength, const float* x,
