@@ -28,7 +28,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    enginedrive::flushDenormals();
+    flushDenormals();
     const long frames = (long) (seconds * 48000.0);
     if (engine == "plain")
         render<oracle::PlainVelto> (frames);

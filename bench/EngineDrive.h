@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FlushDenormals.h"
 #include "Random.h"
 
 #include <algorithm>
@@ -7,10 +8,6 @@
 #include <cstdint>
 #include <numbers>
 #include <vector>
-
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 
 // What the speed comparison feeds both engines: a program-like signal, fixed control scenarios and
 // a render loop that is the same for the plain and the fast engine.
@@ -86,17 +83,5 @@ struct Renderer
             block();
     }
 };
-
-// As the host runs the engine: denormals flushed to zero.
-inline void flushDenormals()
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    _mm_setcsr (_mm_getcsr() | 0x8040); // FTZ | DAZ
-#elif defined(__aarch64__)
-    std::uint64_t fpcr;
-    asm volatile ("mrs %0, fpcr" : "=r"(fpcr));
-    asm volatile ("msr fpcr, %0" : : "r"(fpcr | (1ull << 24)));
-#endif
-}
 
 } // namespace enginedrive

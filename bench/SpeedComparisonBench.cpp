@@ -80,7 +80,7 @@ private:
 
 int main (int argc, char** argv)
 {
-    enginedrive::flushDenormals();
+    flushDenormals();
 
     for (const Scenario& s : kScenarios)
     {
