@@ -21,14 +21,6 @@ struct ModulationConstants
 
 ModulationConstants modulationConstants (float fs);
 
-// Depths of one sample: wow and scrape in samples of delay, flutter as a fraction of amplitude.
-struct ModulationDepths
-{
-    float wow;
-    float scrape;
-    float flutter;
-};
-
 namespace detail
 {
 inline float advancePhase (float phase, float increment)
@@ -112,19 +104,6 @@ T flutterDepth (T fastWander, T wob)
 {
     const auto c = simd::VectorTraits<T>::constant;
     return (c (1.0f) + c (0.4f) * fastWander) * c (0.01f) * wob;
-}
-
-// Advances the engine's modulation sources by one sample and returns that sample's depths for its
-// glided wobble `wob`.
-inline ModulationDepths advanceModulation (Velto& engine, const ModulationConstants& constants, float wob,
-                                           int& countdown, std::uint32_t& rngState)
-{
-    ModulationSources sources = ModulationSources::of (engine);
-    const float fs = engine.sampleRate;
-    sources.advance (constants, fs, countdown, rngState);
-    sources.storeInto (engine);
-    return { wowDepth (sources.slowWander, wob, fs), scrapeDepth (sources.scrape, wob, fs),
-             flutterDepth (sources.fastWander, wob) };
 }
 
 } // namespace brindle

@@ -13,8 +13,28 @@
 namespace
 {
 
-using brindle::advanceModulation;
 using brindle::modulationConstants;
+
+// Depths of one sample: wow and scrape in samples of delay, flutter as a fraction of amplitude.
+struct ModulationDepths
+{
+    float wow;
+    float scrape;
+    float flutter;
+};
+
+// Advances the engine's modulation sources by one sample and returns that sample's depths for its
+// glided wobble `wob`.
+ModulationDepths advanceModulation (brindle::Velto& engine, const brindle::ModulationConstants& constants,
+                                             float wob, int& countdown, std::uint32_t& rngState)
+{
+    auto sources = brindle::ModulationSources::of (engine);
+    const float fs = engine.sampleRate;
+    sources.advance (constants, fs, countdown, rngState);
+    sources.storeInto (engine);
+    return { brindle::wowDepth (sources.slowWander, wob, fs), brindle::scrapeDepth (sources.scrape, wob, fs),
+             brindle::flutterDepth (sources.fastWander, wob) };
+}
 
 struct CountdownCase
 {

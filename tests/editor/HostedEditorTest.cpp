@@ -2,6 +2,8 @@
 #include "HostedPlugin.h"
 #include "XWindowCapture.h"
 
+#include <update/UpdateSite.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -254,7 +256,7 @@ protected:
         cache.replaceWithText ("{\"fetchedAt\": " + now + ", \"attemptedAt\": " + now +
                                ", \"feed\": {\"schema\": 1, \"products\": {\"velto\": {\"name\": \"Velto\", "
                                "\"notes\": [\"Smoother wobble at low settings.\"], \"" +
-                               juce::String (platform()) +
+                               juce::String (brupdate::platformKey()) +
                                "\": {\"version\": \"1.1.0\", "
                                "\"url\": \"https://brindle-audio.com/velto-1.1.0.tar.gz\"}}}}}");
         HostedEditor::SetUp();
@@ -264,17 +266,6 @@ protected:
     {
         HostedEditor::TearDown();
         cache.deleteFile();
-    }
-
-    static const char* platform()
-    {
-#if JUCE_MAC
-        return "mac";
-#elif JUCE_WINDOWS
-        return "windows";
-#else
-        return "linux";
-#endif
     }
 
     juce::File cache;
