@@ -1,6 +1,7 @@
 #include "Velto.h"
 
 #include "EngineChunk.h"
+#include "FiniteGuard.h"
 #include "TapeControls.h"
 
 #include <algorithm>
@@ -133,6 +134,8 @@ void Velto::process (float* left, float* right, int numSamples)
     const int n = numSamples;
     const int numChannels = right != nullptr ? 2 : 1;
     float* const io[2] = { left, right };
+    for (int c = 0; c < numChannels; ++c)
+        finiteguard::silenceNonFinite (io[c], n);
     const BlockConstants block = blockConstants (sampleRate, tape);
 
     // The first block after prepare has nothing to glide from.
@@ -162,6 +165,23 @@ void Velto::process (float* left, float* right, int numSamples)
         processChunks<2> (*this, io, n, block, glide, countdown, rngState, sumIn, sumOut);
     else
         processChunks<1> (*this, io, n, block, glide, countdown, rngState, sumIn, sumOut);
+
+    // A channel whose state overflowed starts afresh, and what it let through is silenced.
+    bool restarted = false;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (! finiteguard::stateIsFinite (ch[(size_t) c]))
+        {
+            finiteguard::clearState (ch[(size_t) c]);
+            restarted = true;
+        }
+    }
+    if (restarted)
+    {
+        sumOut = 0.0;
+        for (int c = 0; c < numChannels; ++c)
+            sumOut += finiteguard::silenceNonFiniteAndSumSquares (io[c], n);
+    }
 
     rng = rngState;
     wanderCountdown = countdown;
