@@ -15,15 +15,16 @@ DeviceFactory tapeEngine (const TapeSettings& settings)
         auto engine = std::make_shared<brindle::Velto>();
         engine->prepare (kSampleRate);
         engine->tape = settings.tape;
-        engine->wobble = (float) (settings.wobblePercent / 100.0);
-        engine->wear = (float) (settings.wearPercent / 100.0);
-        engine->drive = (float) (settings.drivePercent / 100.0);
+        engine->wobble = (float)(settings.wobblePercent / 100.0);
+        engine->wear = (float)(settings.wearPercent / 100.0);
+        engine->drive = (float)(settings.drivePercent / 100.0);
         engine->mix = 1.0f;
-        return Device ([engine] (float* samples, int count)
-                       {
-                           flushDenormals();
-                           engine->process (samples, nullptr, count);
-                       });
+        return Device (
+            [engine] (float* samples, int count)
+            {
+                flushDenormals();
+                engine->process (samples, nullptr, count);
+            });
     };
 }
 

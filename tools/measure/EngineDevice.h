@@ -8,7 +8,7 @@ namespace measure
 {
 
 // The tape formulations in the engine's index order.
-constexpr std::array<const char*, 3> kTapeNames { "Ferric", "Chrome", "Metal" };
+constexpr std::array<const char*, 3> kTapeNames{"Ferric", "Chrome", "Metal"};
 
 // Engine controls in the plug-in's percentages; mix is always 100 %.
 struct TapeSettings

@@ -24,7 +24,7 @@ int main (int argc, char* argv[])
                                                    { std::cout << "velto-measure: measuring " << name << std::endl; });
     for (const auto& [name, table] : tables)
     {
-        if (! measure::writeCsv (folder / name, table))
+        if (!measure::writeCsv (folder / name, table))
         {
             std::cerr << "velto-measure: error: cannot write " << (folder / name) << "\n";
             return 1;

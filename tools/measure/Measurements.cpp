@@ -19,7 +19,7 @@ constexpr double kSettleSeconds = 0.3;
 
 int samples (double seconds)
 {
-    return (int) std::lround (seconds * kSampleRate);
+    return (int)std::lround (seconds * kSampleRate);
 }
 
 double dbfsToAmplitude (double dbfs)
@@ -29,9 +29,9 @@ double dbfsToAmplitude (double dbfs)
 
 std::vector<float> sine (int count, double hz, double amplitude)
 {
-    std::vector<float> v ((size_t) count);
+    std::vector<float> v ((size_t)count);
     for (int i = 0; i < count; ++i)
-        v[(size_t) i] = (float) (amplitude * std::sin (2.0 * std::numbers::pi * hz * i / kSampleRate));
+        v[(size_t)i] = (float)(amplitude * std::sin (2.0 * std::numbers::pi * hz * i / kSampleRate));
     return v;
 }
 
@@ -40,7 +40,7 @@ std::vector<float> settledOutput (const DeviceFactory& factory, std::vector<floa
 {
     auto device = factory();
     for (size_t start = 0; start < signal.size(); start += kBlockSize)
-        device (signal.data() + start, (int) std::min<size_t> (kBlockSize, signal.size() - start));
+        device (signal.data() + start, (int)std::min<size_t> (kBlockSize, signal.size() - start));
     signal.erase (signal.begin(), signal.begin() + samples (kSettleSeconds));
     return signal;
 }
@@ -50,7 +50,7 @@ double frequencyResponseDb (const DeviceFactory& factory, double hz, double leve
 {
     // At least 50 ms and 4 periods, as close to a whole number of periods as the sample grid allows.
     const double periods = std::max (4.0, std::ceil (0.05 * hz));
-    const int window = (int) std::lround (periods * kSampleRate / hz);
+    const int window = (int)std::lround (periods * kSampleRate / hz);
     const double amplitude = dbfsToAmplitude (levelDbfs);
     const auto out = settledOutput (factory, sine (samples (kSettleSeconds) + window, hz, amplitude));
     return amplitudeToDb (fitTone (out, hz / kSampleRate).amplitude / amplitude);
@@ -59,10 +59,10 @@ double frequencyResponseDb (const DeviceFactory& factory, double hz, double leve
 DistortionPoint distortionAt (const DeviceFactory& factory, double inputDbfs)
 {
     const int window = samples (0.05); // exactly 50 periods of 1 kHz at 48 kHz
-    const auto out = settledOutput (factory, sine (samples (kSettleSeconds) + window, kDistortionToneHz,
-                                                   dbfsToAmplitude (inputDbfs)));
+    const auto out = settledOutput (
+        factory, sine (samples (kSettleSeconds) + window, kDistortionToneHz, dbfsToAmplitude (inputDbfs)));
     const auto h = measureHarmonics (out, kDistortionToneHz / kSampleRate, kHighestHarmonic);
-    return { inputDbfs, amplitudeToDb (h.fundamental()), 100.0 * h.thd(), h.relativeDb (2), h.relativeDb (3) };
+    return {inputDbfs, amplitudeToDb (h.fundamental()), 100.0 * h.thd(), h.relativeDb (2), h.relativeDb (3)};
 }
 
 std::optional<DistortionPoint> maxOutputLevel (const DeviceFactory& factory, double thdPercent, double lowestDbfs,
@@ -94,15 +94,15 @@ WowFlutterResult wowFlutter (const DeviceFactory& factory, double levelDbfs)
 {
     // The discriminator's filters take 50 ms of the signal before the track starts.
     const double trackSeconds = kReadSeconds + 2.0 * kGuardSeconds + 0.1;
-    const auto out =
-        settledOutput (factory, sine (samples (kSettleSeconds + trackSeconds), kFlutterToneHz, dbfsToAmplitude (levelDbfs)));
+    const auto out = settledOutput (
+        factory, sine (samples (kSettleSeconds + trackSeconds), kFlutterToneHz, dbfsToAmplitude (levelDbfs)));
     const auto track = demodulateTone (out, kSampleRate, kFlutterToneHz);
-    return { wowFlutterFigures (track), deviationSpectrum (track, 200.0) };
+    return {wowFlutterFigures (track), deviationSpectrum (track, 200.0)};
 }
 
 NoiseLevels idleNoise (const DeviceFactory& factory)
 {
-    const auto out = settledOutput (factory, std::vector<float> ((size_t) samples (kSettleSeconds + 2.0), 0.0f));
+    const auto out = settledOutput (factory, std::vector<float> ((size_t)samples (kSettleSeconds + 2.0), 0.0f));
     return noiseLevels (out, kSampleRate);
 }
 

@@ -28,14 +28,14 @@ NoiseLevels noiseLevels (std::span<const float> signal, double sampleRate)
     double band = 0.0, weighted = 0.0;
     for (size_t k = 1; k < bins.size(); ++k)
     {
-        const double hz = (double) k * sampleRate / (double) n;
-        const double power = 2.0 * std::norm (bins[k]) / ((double) n * (double) n);
+        const double hz = (double)k * sampleRate / (double)n;
+        const double power = 2.0 * std::norm (bins[k]) / ((double)n * (double)n);
         if (hz >= 20.0 && hz <= 20000.0)
             band += power;
         const double a = aWeightingGain (hz);
         weighted += power * a * a;
     }
-    return { meanSquareToDbfs (band), meanSquareToDbfs (weighted) };
+    return {meanSquareToDbfs (band), meanSquareToDbfs (weighted)};
 }
 
 } // namespace measure

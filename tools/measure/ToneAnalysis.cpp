@@ -14,8 +14,8 @@ void solve3 (const double m[3][3], const double r[3], double v[3])
 {
     auto det = [] (const double a[3][3])
     {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0])
-               + a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
     const double d = det (m);
     for (int col = 0; col < 3; ++col)
@@ -39,7 +39,7 @@ Tone fitTone (std::span<const float> signal, double cyclesPerSample)
     double s = 0.0, c = 1.0;
     for (float x : signal)
     {
-        const double b[3] = { s, c, 1.0 };
+        const double b[3] = {s, c, 1.0};
         for (int j = 0; j < 3; ++j)
         {
             r[j] += b[j] * x;
@@ -52,7 +52,7 @@ Tone fitTone (std::span<const float> signal, double cyclesPerSample)
     }
     double v[3];
     solve3 (m, r, v);
-    return { std::hypot (v[0], v[1]), std::atan2 (v[1], v[0]) };
+    return {std::hypot (v[0], v[1]), std::atan2 (v[1], v[0])};
 }
 
 double Harmonics::thd() const
@@ -65,15 +65,15 @@ double Harmonics::thd() const
 
 double Harmonics::relativeDb (int k) const
 {
-    return amplitudeToDb (amplitude[(size_t) k] / fundamental());
+    return amplitudeToDb (amplitude[(size_t)k] / fundamental());
 }
 
 Harmonics measureHarmonics (std::span<const float> signal, double cyclesPerSample, int highest)
 {
     Harmonics h;
-    h.amplitude.assign ((size_t) highest + 1, 0.0);
+    h.amplitude.assign ((size_t)highest + 1, 0.0);
     for (int k = 1; k <= highest; ++k)
-        h.amplitude[(size_t) k] = fitTone (signal, k * cyclesPerSample).amplitude;
+        h.amplitude[(size_t)k] = fitTone (signal, k * cyclesPerSample).amplitude;
     return h;
 }
 

@@ -19,24 +19,24 @@ double aWeightingGain (double hz)
 // Relative response in dB at the frequencies of the standard's table, as that table is commonly
 // reproduced in flutter-meter manuals. The 0.2, 0.8, 4 and 20 Hz values (−30.6, −6.0, 0, −5.9 dB)
 // also agree with an independent reproduction of the curve; between the points we interpolate.
-const std::array<CurvePoint, 16> kFlutterWeightingCurve { {
-    { 0.2, -30.6 },
-    { 0.315, -19.7 },
-    { 0.4, -15.0 },
-    { 0.63, -8.4 },
-    { 0.8, -6.0 },
-    { 1.0, -4.2 },
-    { 1.6, -1.8 },
-    { 2.0, -0.9 },
-    { 4.0, 0.0 },
-    { 6.3, -0.9 },
-    { 10.0, -2.1 },
-    { 20.0, -5.9 },
-    { 40.0, -10.4 },
-    { 63.0, -14.2 },
-    { 100.0, -17.3 },
-    { 200.0, -23.0 },
-} };
+const std::array<CurvePoint, 16> kFlutterWeightingCurve{{
+    {0.2, -30.6},
+    {0.315, -19.7},
+    {0.4, -15.0},
+    {0.63, -8.4},
+    {0.8, -6.0},
+    {1.0, -4.2},
+    {1.6, -1.8},
+    {2.0, -0.9},
+    {4.0, 0.0},
+    {6.3, -0.9},
+    {10.0, -2.1},
+    {20.0, -5.9},
+    {40.0, -10.4},
+    {63.0, -14.2},
+    {100.0, -17.3},
+    {200.0, -23.0},
+}};
 
 double flutterWeightingGain (double hz)
 {

@@ -34,7 +34,7 @@ double unweightedBandGain (double hz)
 
 std::vector<double> withoutMean (const std::vector<double>& x)
 {
-    const double mean = std::accumulate (x.begin(), x.end(), 0.0) / (double) x.size();
+    const double mean = std::accumulate (x.begin(), x.end(), 0.0) / (double)x.size();
     std::vector<double> y (x);
     for (double& v : y)
         v -= mean;
@@ -50,10 +50,10 @@ std::vector<double> filtered (const std::vector<double>& x, double rate, const s
     auto bins = realSpectrum (padded);
     for (size_t k = 0; k < bins.size(); ++k)
     {
-        const double hz = (double) k * rate / (double) padded.size();
+        const double hz = (double)k * rate / (double)padded.size();
         bins[k] *= gain (hz) / differenceDroop (hz, rate);
     }
-    auto y = realSignal (bins, (int) padded.size());
+    auto y = realSignal (bins, (int)padded.size());
     y.resize (x.size());
     return y;
 }
@@ -65,9 +65,9 @@ struct ReadWindow
 
 ReadWindow readWindow (const DeviationTrack& track)
 {
-    const size_t length = (size_t) std::lround (kReadSeconds * track.rate);
+    const size_t length = (size_t)std::lround (kReadSeconds * track.rate);
     const size_t from = (track.deviation.size() - length) / 2;
-    return { from, from + length };
+    return {from, from + length};
 }
 
 void readFigures (const std::vector<double>& x, size_t from, size_t to, double& peak, double& rms)
@@ -80,7 +80,7 @@ void readFigures (const std::vector<double>& x, size_t from, size_t to, double& 
         sum += x[i] * x[i];
     }
     peak *= 100.0;
-    rms = 100.0 * std::sqrt (sum / (double) (to - from));
+    rms = 100.0 * std::sqrt (sum / (double)(to - from));
 }
 } // namespace
 
@@ -91,7 +91,7 @@ WowFlutterFigures wowFlutterFigures (const DeviationTrack& track)
     const size_t taper = window.from;
     for (size_t i = 0; i < taper; ++i)
     {
-        const double gain = 0.5 - 0.5 * std::cos (std::numbers::pi * (double) i / (double) taper);
+        const double gain = 0.5 - 0.5 * std::cos (std::numbers::pi * (double)i / (double)taper);
         x[i] *= gain;
         x[x.size() - 1 - i] *= gain;
     }
@@ -107,14 +107,14 @@ WowFlutterFigures wowFlutterFigures (const DeviationTrack& track)
 std::vector<SpectrumLine> deviationSpectrum (const DeviationTrack& track, double highestHz)
 {
     const auto window = readWindow (track);
-    auto middle = withoutMean (std::vector<double> (track.deviation.begin() + (long) window.from,
-                                                    track.deviation.begin() + (long) window.to));
+    auto middle = withoutMean (
+        std::vector<double> (track.deviation.begin() + (long)window.from, track.deviation.begin() + (long)window.to));
 
     const size_t n = middle.size();
     double windowSum = 0.0;
     for (size_t i = 0; i < n; ++i)
     {
-        const double w = 0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * (double) i / (double) n);
+        const double w = 0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * (double)i / (double)n);
         middle[i] *= w;
         windowSum += w;
     }
@@ -123,10 +123,10 @@ std::vector<SpectrumLine> deviationSpectrum (const DeviationTrack& track, double
     std::vector<SpectrumLine> lines;
     for (size_t k = 1; k < bins.size(); ++k)
     {
-        const double hz = (double) k * track.rate / (double) n;
+        const double hz = (double)k * track.rate / (double)n;
         if (hz > highestHz)
             break;
-        lines.push_back ({ hz, 100.0 * 2.0 * std::abs (bins[k]) / windowSum / differenceDroop (hz, track.rate) });
+        lines.push_back ({hz, 100.0 * 2.0 * std::abs (bins[k]) / windowSum / differenceDroop (hz, track.rate)});
     }
     return lines;
 }

@@ -51,7 +51,7 @@ TEST (Datasheet, CommittedTablesMatchAFreshMeasurement)
             ASSERT_EQ (committed.rows[r].size(), fresh.header.size());
             for (size_t c = 0; c < fresh.header.size(); ++c)
             {
-                if (! sameFigure (fresh.rows[r][c], committed.rows[r][c], fresh.header[c]) && ++differing <= 5)
+                if (!sameFigure (fresh.rows[r][c], committed.rows[r][c], fresh.header[c]) && ++differing <= 5)
                     ADD_FAILURE() << "row " << r + 1 << ", " << fresh.header[c] << ": measured " << fresh.rows[r][c]
                                   << ", committed " << committed.rows[r][c];
             }

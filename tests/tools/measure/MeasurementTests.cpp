@@ -28,7 +28,7 @@ double clipperMolDbfs()
 
 TEST (Measurements, PureDelayHasAFlatResponseAndNoDistortion)
 {
-    for (double hz : { 20.0, 110.0, 1000.0, 7300.0, 20000.0 })
+    for (double hz : {20.0, 110.0, 1000.0, 7300.0, 20000.0})
         EXPECT_NEAR (frequencyResponseDb (kPureDelay, hz, -20.0), 0.0, 0.002) << hz;
 
     const auto p = distortionAt (kPureDelay, 0.0);
@@ -39,7 +39,7 @@ TEST (Measurements, PureDelayHasAFlatResponseAndNoDistortion)
 
 TEST (Measurements, ClipperReachesItsKnownDistortionAndMaximumOutputLevel)
 {
-    for (double dbfs : { -3.0, 0.0, 6.0 })
+    for (double dbfs : {-3.0, 0.0, 6.0})
     {
         const double amplitude = std::pow (10.0, dbfs / 20.0);
         EXPECT_NEAR (distortionAt (kClipper, dbfs).thdPercent / (100.0 * testsignals::clippedSineThd (amplitude, 0.5)),
@@ -75,18 +75,20 @@ TEST (Measurements, IdleNoiseReadsTonesAtTheirLevelAndWeighting)
     {
         double hz, amplitude, aWeightingDb;
     };
-    for (const auto& c : { Case { 1000.0, 0.01, 0.0 }, Case { 100.0, 0.1, -19.1 } })
+    for (const auto& c : {Case{1000.0, 0.01, 0.0}, Case{100.0, 0.1, -19.1}})
     {
         SCOPED_TRACE (c.hz);
         // A device that hums at a fixed level whatever comes in.
         const DeviceFactory hum = [c]
         {
             auto n = std::make_shared<long> (0);
-            return Device ([c, n] (float* x, int count)
-                           {
-                               for (int i = 0; i < count; ++i, ++*n)
-                                   x[i] = (float) (c.amplitude * std::sin (2.0 * std::numbers::pi * c.hz * (double) *n / kSampleRate));
-                           });
+            return Device (
+                [c, n] (float* x, int count)
+                {
+                    for (int i = 0; i < count; ++i, ++*n)
+                        x[i] =
+                            (float)(c.amplitude * std::sin (2.0 * std::numbers::pi * c.hz * (double)*n / kSampleRate));
+                });
         };
         const auto levels = idleNoise (hum);
         const double sineDbfs = 20.0 * std::log10 (c.amplitude);

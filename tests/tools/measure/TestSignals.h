@@ -13,30 +13,29 @@ namespace testsignals
 
 inline std::vector<float> sine (int count, double cyclesPerSample, double amplitude, double phase = 0.0)
 {
-    std::vector<float> v ((size_t) count);
+    std::vector<float> v ((size_t)count);
     for (int i = 0; i < count; ++i)
-        v[(size_t) i] = (float) (amplitude * std::sin (2.0 * std::numbers::pi * cyclesPerSample * i + phase));
+        v[(size_t)i] = (float)(amplitude * std::sin (2.0 * std::numbers::pi * cyclesPerSample * i + phase));
     return v;
 }
 
 // A device built from a memoryless curve.
-template <typename Curve>
-measure::DeviceFactory shaper (Curve curve)
+template <typename Curve> measure::DeviceFactory shaper (Curve curve)
 {
     return [curve]
     {
-        return measure::Device ([curve] (float* x, int n)
-                                {
-                                    for (int i = 0; i < n; ++i)
-                                        x[i] = (float) curve ((double) x[i]);
-                                });
+        return measure::Device (
+            [curve] (float* x, int n)
+            {
+                for (int i = 0; i < n; ++i)
+                    x[i] = (float)curve ((double)x[i]);
+            });
     };
 }
 
 // A delay line whose delay, in samples, follows delayAt (sample index), read with linear
 // interpolation: a tape transport with a known speed error.
-template <typename DelayCurve>
-measure::DeviceFactory delayLine (DelayCurve delayAt)
+template <typename DelayCurve> measure::DeviceFactory delayLine (DelayCurve delayAt)
 {
     return [delayAt]
     {
@@ -46,20 +45,21 @@ measure::DeviceFactory delayLine (DelayCurve delayAt)
             long written = 0;
         };
         auto state = std::make_shared<State>();
-        return measure::Device ([state, delayAt] (float* x, int n)
-                                {
-                                    const long size = (long) state->history.size();
-                                    for (int i = 0; i < n; ++i)
-                                    {
-                                        const long now = state->written++;
-                                        state->history[(size_t) (now % size)] = x[i];
-                                        const double read = (double) now - delayAt (now);
-                                        const long whole = (long) std::floor (read);
-                                        const double frac = read - (double) whole;
-                                        auto at = [&] (long k) { return k < 0 ? 0.0f : state->history[(size_t) (k % size)]; };
-                                        x[i] = (float) ((1.0 - frac) * at (whole) + frac * at (whole + 1));
-                                    }
-                                });
+        return measure::Device (
+            [state, delayAt] (float* x, int n)
+            {
+                const long size = (long)state->history.size();
+                for (int i = 0; i < n; ++i)
+                {
+                    const long now = state->written++;
+                    state->history[(size_t)(now % size)] = x[i];
+                    const double read = (double)now - delayAt (now);
+                    const long whole = (long)std::floor (read);
+                    const double frac = read - (double)whole;
+                    auto at = [&] (long k) { return k < 0 ? 0.0f : state->history[(size_t)(k % size)]; };
+                    x[i] = (float)((1.0 - frac) * at (whole) + frac * at (whole + 1));
+                }
+            });
     };
 }
 

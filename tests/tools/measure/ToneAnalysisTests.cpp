@@ -16,8 +16,8 @@ TEST (ToneAnalysis, FitFindsAmplitudeAndPhaseOnWindowsOfAnyLength)
         int length;
     };
     // Non-whole numbers of periods, a low tone with fewer than three periods, an offset added.
-    for (const auto& c : { Case { 1000.0 / 48000, 0.3, 0.4, 4801 }, Case { 20.0 / 48000, 0.01, -2.0, 6000 },
-                           Case { 15321.7 / 48000, 1.5, 1.0, 777 } })
+    for (const auto& c : {Case{1000.0 / 48000, 0.3, 0.4, 4801}, Case{20.0 / 48000, 0.01, -2.0, 6000},
+                          Case{15321.7 / 48000, 1.5, 1.0, 777}})
     {
         auto x = testsignals::sine (c.length, c.cyclesPerSample, c.amplitude, c.phase);
         for (float& v : x)
@@ -36,7 +36,7 @@ TEST (ToneAnalysis, HarmonicsOfKnownCurvesMatchTheirClosedForms)
         const char* name;
         std::function<double (double)> curve;
         double amplitude, expectedThd, expectedH2, expectedH3; // levels relative to the fundamental
-        double tolerance;                                       // relative, on THD
+        double tolerance;                                      // relative, on THD
     };
     const double a = 0.5;
     // x − x³/3 for a·sin: fundamental a − a³/4, third harmonic a³/12 (sin³ = (3 sin − sin 3)/4).
@@ -44,11 +44,11 @@ TEST (ToneAnalysis, HarmonicsOfKnownCurvesMatchTheirClosedForms)
     // x + 0.2 x²: second harmonic 0.1 a² (sin² = (1 − cos 2)/2), fundamental a.
     const double squareH2 = 0.1 * a * a / a;
     const Case cases[] = {
-        { "cubic", [] (double x) { return x - x * x * x / 3; }, a, cubicH3, 0.0, cubicH3, 1e-5 },
-        { "square law", [] (double x) { return x + 0.2 * x * x; }, a, squareH2, squareH2, 0.0, 1e-5 },
+        {"cubic", [] (double x) { return x - x * x * x / 3; }, a, cubicH3, 0.0, cubicH3, 1e-5},
+        {"square law", [] (double x) { return x + 0.2 * x * x; }, a, squareH2, squareH2, 0.0, 1e-5},
         // Sampled, the clipper's higher harmonics fold back; beyond the 20th they are not counted.
-        { "clipper", [] (double x) { return std::clamp (x, -0.5, 0.5); }, 0.7, testsignals::clippedSineThd (0.7, 0.5),
-          -1.0, -1.0, 0.02 },
+        {"clipper", [] (double x) { return std::clamp (x, -0.5, 0.5); }, 0.7, testsignals::clippedSineThd (0.7, 0.5),
+         -1.0, -1.0, 0.02},
     };
     const double f = 1000.0 / 48000;
     for (const auto& c : cases)
@@ -56,7 +56,7 @@ TEST (ToneAnalysis, HarmonicsOfKnownCurvesMatchTheirClosedForms)
         SCOPED_TRACE (c.name);
         auto x = testsignals::sine (2400, f, c.amplitude);
         for (float& v : x)
-            v = (float) c.curve (v);
+            v = (float)c.curve (v);
         const auto h = measureHarmonics (x, f, 20);
         EXPECT_NEAR (h.thd() / c.expectedThd, 1.0, c.tolerance);
         if (c.expectedH2 >= 0.0)

@@ -22,7 +22,7 @@ TEST (Weighting, AWeightingMatchesTheStandardsTable)
     {
         int k;
         double db;
-    } table[] = { { -15, -39.4 }, { -10, -19.1 }, { 0, 0.0 }, { 6, 1.0 }, { 10, -2.5 }, { 12, -6.6 } };
+    } table[] = {{-15, -39.4}, {-10, -19.1}, {0, 0.0}, {6, 1.0}, {10, -2.5}, {12, -6.6}};
     for (const auto& p : table)
         EXPECT_NEAR (db (aWeightingGain (1000.0 * std::pow (10.0, p.k / 10.0))), p.db, 0.051) << p.k;
 }

@@ -17,13 +17,13 @@ constexpr double kRate = 48000.0, kTone = 3150.0;
 // A 3150 Hz tone whose frequency swings by ±deviation (a fraction) at modulationHz.
 std::vector<float> fmTone (double seconds, double deviation, double modulationHz)
 {
-    std::vector<float> v ((size_t) (seconds * kRate));
+    std::vector<float> v ((size_t)(seconds * kRate));
     const double index = deviation * kTone / modulationHz;
     for (size_t i = 0; i < v.size(); ++i)
     {
-        const double t = (double) i / kRate;
-        v[i] = (float) (0.1 * std::sin (2.0 * std::numbers::pi * kTone * t
-                                        + index * std::sin (2.0 * std::numbers::pi * modulationHz * t)));
+        const double t = (double)i / kRate;
+        v[i] = (float)(0.1 * std::sin (2.0 * std::numbers::pi * kTone * t +
+                                       index * std::sin (2.0 * std::numbers::pi * modulationHz * t)));
     }
     return v;
 }
@@ -40,7 +40,7 @@ TEST (WowFlutter, KnownFrequencyModulationGivesItsWeightedDeviation)
     const struct
     {
         double modulationHz, weightDb;
-    } cases[] = { { 0.8, -6.0 }, { 4.0, 0.0 }, { 20.0, -5.9 }, { 100.0, -17.3 } };
+    } cases[] = {{0.8, -6.0}, {4.0, 0.0}, {20.0, -5.9}, {100.0, -17.3}};
     const double deviation = 0.005; // ±0.5 %
     for (const auto& c : cases)
     {
@@ -60,7 +60,7 @@ TEST (WowFlutter, KnownFrequencyModulationGivesItsWeightedDeviation)
 
 TEST (WowFlutter, SpectrumShowsTheModulationAtItsRateAndDepth)
 {
-    for (double modulationHz : { 4.0, 20.0, 100.0 })
+    for (double modulationHz : {4.0, 20.0, 100.0})
     {
         SCOPED_TRACE (modulationHz);
         const auto lines = deviationSpectrum (demodulateTone (fmTone (14.2, 0.002, modulationHz), kRate, kTone), 200.0);
