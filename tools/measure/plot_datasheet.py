@@ -39,6 +39,12 @@ def figure(title, conditions, ncols=1, nrows=1, size=(10, 6)):
     return fig, axes
 
 
+def log_axis(ax, ticks, labels):
+    ax.set_xscale("log")
+    ax.set_xticks(ticks)
+    ax.set_xticklabels(labels)
+
+
 def save(fig, folder, name):
     fig.tight_layout(rect=(0, 0, 1, 0.9))
     # No software version in the file, so that redrawing the same data gives the same bytes.
@@ -69,10 +75,9 @@ def frequency_response(folder):
                 linewidth=1.3,
                 label=f"{tape}, Wear {wear} %",
             )
-    ax.set_xscale("log")
+    log_axis(ax, [20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000],
+             ["20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k"])
     ax.set_xlim(20, 20000)
-    ax.set_xticks([20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000])
-    ax.set_xticklabels(["20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k"])
     ax.set_xlabel("Frequency (Hz)")
     ax.set_ylabel("Gain (dB)")
     ax.grid(True, which="both", alpha=0.3)
@@ -164,9 +169,8 @@ def wow_flutter(folder):
     hz = [float(r["frequency_hz"]) for r in curve]
     db = [float(r["weight_db"]) for r in curve]
     w.plot(hz, db, "-", color="#222222", marker="o", markersize=4)
-    w.set_xscale("log")
-    w.set_xticks([0.2, 0.5, 1, 2, 4, 10, 20, 50, 100, 200])
-    w.set_xticklabels(["0.2", "0.5", "1", "2", "4", "10", "20", "50", "100", "200"])
+    ticks = [0.2, 0.5, 1, 2, 4, 10, 20, 50, 100, 200]
+    log_axis(w, ticks, [f"{t:g}" for t in ticks])
     w.set_xlabel("Modulation frequency (Hz)")
     w.set_ylabel("Weighting (dB)")
     w.set_title("Weighting: table points used, straight lines in dB over log frequency", fontsize=9)
@@ -188,11 +192,10 @@ def deviation_spectrum(folder):
         pts = [r for r in rows if r["wobble_pct"] == wobble]
         hz, pct = finite([float(r["frequency_hz"]) for r in pts], [float(r["deviation_pct"]) for r in pts])
         ax.plot(hz, pct, "-", color=TAPE_COLOURS["Chrome"], alpha=alpha, linewidth=0.8, label=f"Wobble {wobble} %" + (" (measurement floor)" if wobble == "0" else ""))
-    ax.set_xscale("log")
+    ticks = [0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200]
+    log_axis(ax, ticks, [f"{t:g}" for t in ticks])
     ax.set_yscale("log")
     ax.set_xlim(0.1, 200)
-    ax.set_xticks([0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200])
-    ax.set_xticklabels(["0.1", "0.2", "0.5", "1", "2", "5", "10", "20", "50", "100", "200"])
     ax.set_xlabel("Modulation frequency (Hz)")
     ax.set_ylabel("Deviation (± %)")
     ax.grid(True, which="both", alpha=0.3)
