@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -18,6 +19,9 @@ const Scenario kScenarios[] = {
     { "defaults/48k/stereo/block512", 48000.0, true, false, 512 },
     { "defaults/48k/mono/block512", 48000.0, false, false, 512 },
     { "gliding/48k/stereo/block512", 48000.0, true, true, 512 },
+    { "defaults/48k/stereo/block128", 48000.0, true, false, 128 },
+    { "defaults/48k/stereo/block64", 48000.0, true, false, 64 },
+    { "defaults/48k/stereo/block32", 48000.0, true, false, 32 },
     { "defaults/48k/stereo/block1", 48000.0, true, false, 1 },
     { "defaults/96k/stereo/block512", 96000.0, true, false, 512 },
 };
@@ -26,9 +30,11 @@ const Scenario kScenarios[] = {
 constexpr long kFramesPerIteration = 512;
 
 template <typename Engine>
-void runEngine (benchmark::State& state, Scenario s)
+void runEngine (benchmark::State& state, Scenario s, brindle::InstructionSet set)
 {
     enginedrive::Renderer<Engine> renderer (s);
+    if constexpr (std::is_same_v<Engine, brindle::Velto>)
+        renderer.engine.useInstructionSet (set);
     for (auto _ : state)
     {
         renderer.render (kFramesPerIteration);
@@ -58,22 +64,41 @@ public:
         }
     }
 
+    // One row per scenario: the plain engine, the fast one on each instruction set this processor has,
+    // and the ratio of the plain one to the fast one as a host gets it (the widest set).
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\n%-30s %12s %12s %8s\n", "ns per sample frame", "plain", "fast", "ratio");
+        std::printf ("\n%-30s %9s", "ns per sample frame", "plain");
+        for (brindle::InstructionSet set : brindle::allInstructionSets)
+            if (brindle::isSupported (set))
+                std::printf (" %9s", brindle::nameOf (set));
+        std::printf (" %8s\n", "ratio");
+
+        const std::string widest = brindle::nameOf (brindle::widestInstructionSet());
         for (const Scenario& s : kScenarios)
         {
-            const auto plain = nanoseconds.find (std::string (s.name) + "/plain");
-            const auto fast = nanoseconds.find (std::string (s.name) + "/fast");
-            if (plain != nanoseconds.end() && fast != nanoseconds.end())
-                std::printf ("%-30s %12.1f %12.1f %7.2fx\n", s.name, plain->second, fast->second,
-                             plain->second / fast->second);
+            const auto plain = find (s, "plain");
+            if (plain == 0.0)
+                continue;
+            std::printf ("%-30s %9.1f", s.name, plain);
+            for (brindle::InstructionSet set : brindle::allInstructionSets)
+                if (brindle::isSupported (set))
+                    std::printf (" %9.1f", find (s, brindle::nameOf (set)));
+            const double fast = find (s, widest);
+            std::printf (" %7.2fx\n", fast > 0.0 ? plain / fast : 0.0);
         }
+        std::printf ("(ratio: plain against %s, the set the engine picks here)\n", widest.c_str());
     }
 
 private:
     std::map<std::string, double> nanoseconds;
+
+    double find (const Scenario& s, const std::string& engine) const
+    {
+        const auto it = nanoseconds.find (std::string (s.name) + "/" + engine);
+        return it != nanoseconds.end() ? it->second : 0.0;
+    }
 };
 
 } // namespace
@@ -84,10 +109,14 @@ int main (int argc, char** argv)
 
     for (const Scenario& s : kScenarios)
     {
-        benchmark::RegisterBenchmark ((std::string (s.name) + "/plain").c_str(), runEngine<oracle::PlainVelto>, s)
+        benchmark::RegisterBenchmark ((std::string (s.name) + "/plain").c_str(), runEngine<oracle::PlainVelto>, s,
+                                      brindle::InstructionSet::baseline)
             ->Unit (benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark ((std::string (s.name) + "/fast").c_str(), runEngine<brindle::Velto>, s)
-            ->Unit (benchmark::kMicrosecond);
+        for (brindle::InstructionSet set : brindle::allInstructionSets)
+            if (brindle::isSupported (set))
+                benchmark::RegisterBenchmark ((std::string (s.name) + "/" + brindle::nameOf (set)).c_str(),
+                                              runEngine<brindle::Velto>, s, set)
+                    ->Unit (benchmark::kMicrosecond);
     }
 
     benchmark::Initialize (&argc, argv);

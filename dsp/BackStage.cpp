@@ -1,3 +1,5 @@
+#include "TargetPrelude.h"
+
 #include "EngineChunk.h"
 
 #include "Simd.h"
@@ -5,7 +7,7 @@
 
 #include <algorithm>
 
-namespace brindle::chunk
+namespace brindle::inline BRINDLE_TARGET::chunk
 {
 
 namespace
@@ -143,4 +145,4 @@ template void tapeBack<1> (Velto&, float* const*, int, const BlockConstants&, co
 template void tapeBack<2> (Velto&, float* const*, int, const BlockConstants&, const ControlRun&, const Modulation&,
                            Work&, double&, ModulationRun<2>*, ModulationState&);
 
-} // namespace brindle::chunk
+} // namespace brindle::inline BRINDLE_TARGET::chunk

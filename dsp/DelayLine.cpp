@@ -1,10 +1,12 @@
+#include "TargetPrelude.h"
+
 #include "DelayLine.h"
 
 #include "Simd.h"
 
 #include <algorithm>
 
-namespace brindle
+namespace brindle::inline BRINDLE_TARGET
 {
 
 namespace
@@ -56,4 +58,4 @@ DelayBlock::DelayBlock (std::vector<float>& delay, int& writePos, int delayLengt
     writePos = start + n < delayLength ? start + n : start + n - delayLength;
 }
 
-} // namespace brindle
+} // namespace brindle::inline BRINDLE_TARGET

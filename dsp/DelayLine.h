@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace brindle
+namespace brindle::inline BRINDLE_TARGET
 {
 
 // One sample through a channel's delay line: writes x, then reads `delaySamples` behind it with
@@ -119,4 +119,4 @@ inline simd::Float4 DelayBlock::read (int i) const
     return detail::readFour (line, at, delayLength, delaySamples + i);
 }
 
-} // namespace brindle
+} // namespace brindle::inline BRINDLE_TARGET

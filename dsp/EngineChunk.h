@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Glide.h"
 #include "Modulation.h"
+#include "OS4Blocks.h"
 #include "Random.h"
 #include "OS4.h"
 #include "TapeControls.h"
@@ -14,7 +16,17 @@
 // filters and the tanh four samples at a time. Everything up to the saturator's direction decision
 // is computed exactly as one sample at a time would, because a flipped direction would be audible;
 // behind it only the vectorised tanh and flutter sine differ, by a few ulp.
-namespace brindle::chunk
+namespace brindle::inline BRINDLE_TARGET
+{
+
+// Vectorised sampleControls while wear or drive glides, for wear[i] and drive[i], i < n, n a
+// multiple of four up to maxLength. Everything ahead of the saturator's direction decision comes
+// out bit for bit as from sampleControls (the drive gain still uses the library's pow); the tone
+// values use the vectorised exp, pow and tanh, within a few ulp of it.
+void sampleControls (const BlockConstants& block, float fs, const float* wear, const float* drive, int n,
+                     ControlRun& out);
+
+namespace chunk
 {
 
 constexpr int size = OS4::maxBlock;
@@ -23,21 +35,6 @@ inline int roundUpToFour (int n)
 {
     return (n + 3) & ~3;
 }
-
-// The four controls gliding linearly across a block by repeated addition.
-struct Glide
-{
-    float wobble, wear, mix, drive;
-    float wobbleStep, wearStep, mixStep, driveStep;
-
-    void advance()
-    {
-        wobble += wobbleStep;
-        wear += wearStep;
-        mix += mixStep;
-        drive += driveStep;
-    }
-};
 
 // What the modulation stage hands to the later ones, per sample (and channel). Arrays that vector
 // passes read are padded to a multiple of four by repeating the last sample.
@@ -143,4 +140,6 @@ void processShort (Velto& engine, float* const* io, int n, const BlockConstants&
                    bool toneGlides, ControlRun& controls, int& countdown, std::uint32_t& rngState, double& sumIn,
                    double& sumOut);
 
-} // namespace brindle::chunk
+} // namespace chunk
+
+} // namespace brindle::inline BRINDLE_TARGET

@@ -1,3 +1,5 @@
+#include "TargetPrelude.h"
+
 #include "EngineChunk.h"
 
 #include "DelayLine.h"
@@ -5,7 +7,7 @@
 
 #include <algorithm>
 
-namespace brindle::chunk
+namespace brindle::inline BRINDLE_TARGET::chunk
 {
 
 namespace
@@ -105,4 +107,4 @@ template void tapeFront<1> (Velto&, float* const*, int, const BlockConstants&, c
 template void tapeFront<2> (Velto&, float* const*, int, const BlockConstants&, const ControlRun&, const Modulation&,
                             Work&, double&);
 
-} // namespace brindle::chunk
+} // namespace brindle::inline BRINDLE_TARGET::chunk

@@ -1,11 +1,14 @@
+#include "TargetPrelude.h"
+
 #include "EngineChunk.h"
+#include "ModulationDepths.h"
 
 #include "Random.h"
 #include "Simd.h"
 
 #include <cmath>
 
-namespace brindle::chunk
+namespace brindle::inline BRINDLE_TARGET::chunk
 {
 
 namespace
@@ -64,4 +67,4 @@ void ModulationRun<numChannels>::finish (const ModulationState& state)
 template class ModulationRun<1>;
 template class ModulationRun<2>;
 
-} // namespace brindle::chunk
+} // namespace brindle::inline BRINDLE_TARGET::chunk

@@ -32,16 +32,6 @@ struct OS4
         const float* at (int p) const { return phase[p] + historyLength; }
     };
 
-    // Both filters' coefficients, each spread across the four lanes of a vector, as the block
-    // versions use them. Made once for a run of block calls, so not for every call.
-    struct SpreadCoefficients
-    {
-        alignas (16) float interpolation[64][4]; // poly[p][m] at 16p + m
-        alignas (16) float decimation[64][4];    // h[j] at j
-
-        explicit SpreadCoefficients (const OS4& os);
-    };
-
     // fs is the oversampled rate, fc the cutoff, both in Hz. Also clears both histories.
     void design (double fs, double fc);
 
@@ -56,13 +46,6 @@ struct OS4
     static void upsample (OS4& first, float x0, OS4& second, float x1, std::array<float, 4> (&y)[2]);
     static void downsample (OS4& first, const std::array<float, 4>& o0, OS4& second, const std::array<float, 4>& o1,
                             float (&out)[2]);
-
-    // The same as n calls of the single-sample versions, with identical results, for 1 ≤ n ≤ maxBlock.
-    // upsample reads x[0 … n−1] and fills y up to the next multiple of four (past n from zeros);
-    // downsample reads o likewise, uses its history slots as scratch, and writes out up to the next
-    // multiple of four.
-    void upsample (const float* x, int n, Streams& y, const SpreadCoefficients& spread);
-    void downsample (Streams& o, int n, float* out, const SpreadCoefficients& spread);
 };
 
 } // namespace brindle

@@ -1,3 +1,5 @@
+#include "TargetPrelude.h"
+
 #include "EngineChunk.h"
 
 #include "Simd.h"
@@ -5,7 +7,7 @@
 
 #include <algorithm>
 
-namespace brindle::chunk
+namespace brindle::inline BRINDLE_TARGET::chunk
 {
 
 namespace
@@ -226,4 +228,4 @@ void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Wo
 template void saturate<1> (Velto&, int, float, const ControlRun&, Work&);
 template void saturate<2> (Velto&, int, float, const ControlRun&, Work&);
 
-} // namespace brindle::chunk
+} // namespace brindle::inline BRINDLE_TARGET::chunk

@@ -1,4 +1,7 @@
+#include "TargetPrelude.h"
+
 #include "EngineChunk.h"
+#include "ModulationDepths.h"
 
 #include "DelayLine.h"
 #include "Random.h"
@@ -8,7 +11,7 @@
 #include <array>
 #include <cmath>
 
-namespace brindle::chunk
+namespace brindle::inline BRINDLE_TARGET::chunk
 {
 
 namespace
@@ -143,4 +146,4 @@ template void processShort<1> (Velto&, float* const*, int, const BlockConstants&
 template void processShort<2> (Velto&, float* const*, int, const BlockConstants&, Glide&, bool, ControlRun&, int&,
                                std::uint32_t&, double&, double&);
 
-} // namespace brindle::chunk
+} // namespace brindle::inline BRINDLE_TARGET::chunk

@@ -5,6 +5,8 @@
 // scalar float operation it replaces, so vectorising a loop over samples leaves its results intact.
 // No fused multiply-adds anywhere: the engine is built with -ffp-contract=off.
 
+#include "Target.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -14,12 +16,16 @@
 #if defined(__SSE4_1__)
 #include <smmintrin.h>
 #endif
+#if defined(BRINDLE_TARGET_AVX2) || defined(BRINDLE_TARGET_AVX512)
+#define BRINDLE_SIMD_AVX 1
+#include <immintrin.h>
+#endif
 #elif defined(__ARM_NEON) && defined(__aarch64__) && ! defined(BRINDLE_SIMD_SCALAR)
 #include <arm_neon.h>
 #define BRINDLE_SIMD_NEON 1
 #endif
 
-namespace brindle::simd
+namespace brindle::inline BRINDLE_TARGET::simd
 {
 
 #if defined(BRINDLE_SIMD_SSE)
@@ -430,6 +436,112 @@ inline Int4 select (Int4 mask, Int4 ifTrue, Int4 ifFalse)
 
 #endif
 
+#if defined(BRINDLE_SIMD_AVX)
+
+// Eight floats (AVX2), and sixteen (AVX-512): the same operations as Float4, lane for lane, so they
+// round exactly as Float4 and the scalar code do. Only what the widened stages use.
+struct Float8
+{
+    __m256 v;
+};
+
+struct Int8
+{
+    __m256i v;
+};
+
+inline Float8 load8 (const float* p) { return { _mm256_loadu_ps (p) }; }
+inline void store (float* p, Float8 a) { _mm256_storeu_ps (p, a.v); }
+inline Float8 broadcast8 (float x) { return { _mm256_set1_ps (x) }; }
+inline Float8 broadcastFrom8 (const float* p) { return { _mm256_broadcast_ss (p) }; }
+
+inline Float8 operator+ (Float8 a, Float8 b) { return { _mm256_add_ps (a.v, b.v) }; }
+inline Float8 operator- (Float8 a, Float8 b) { return { _mm256_sub_ps (a.v, b.v) }; }
+inline Float8 operator* (Float8 a, Float8 b) { return { _mm256_mul_ps (a.v, b.v) }; }
+inline Float8 operator/ (Float8 a, Float8 b) { return { _mm256_div_ps (a.v, b.v) }; }
+inline Float8 minOf (Float8 a, Float8 b) { return { _mm256_min_ps (b.v, a.v) }; }
+inline Float8 maxOf (Float8 a, Float8 b) { return { _mm256_max_ps (b.v, a.v) }; }
+inline Float8 lessThan (Float8 a, Float8 b) { return { _mm256_cmp_ps (a.v, b.v, _CMP_LT_OS) }; }
+inline Float8 select (Float8 mask, Float8 ifTrue, Float8 ifFalse) { return { _mm256_blendv_ps (ifFalse.v, ifTrue.v, mask.v) }; }
+inline Float8 bitAnd (Float8 a, Float8 b) { return { _mm256_and_ps (a.v, b.v) }; }
+inline Float8 bitOr (Float8 a, Float8 b) { return { _mm256_or_ps (a.v, b.v) }; }
+inline Float8 bitXor (Float8 a, Float8 b) { return { _mm256_xor_ps (a.v, b.v) }; }
+inline Float8 bitAndNot (Float8 a, Float8 b) { return { _mm256_andnot_ps (a.v, b.v) }; }
+inline Float8 abs (Float8 a) { return bitAndNot (broadcast8 (-0.0f), a); }
+
+inline Int8 bitsOf (Float8 a) { return { _mm256_castps_si256 (a.v) }; }
+inline Float8 fromBits (Int8 a) { return { _mm256_castsi256_ps (a.v) }; }
+inline Int8 broadcastInt8 (std::int32_t x) { return { _mm256_set1_epi32 (x) }; }
+inline Int8 operator+ (Int8 a, Int8 b) { return { _mm256_add_epi32 (a.v, b.v) }; }
+inline Int8 operator- (Int8 a, Int8 b) { return { _mm256_sub_epi32 (a.v, b.v) }; }
+inline Int8 operator& (Int8 a, Int8 b) { return { _mm256_and_si256 (a.v, b.v) }; }
+template <int n>
+inline Int8 shiftLeft (Int8 a) { return { _mm256_slli_epi32 (a.v, n) }; }
+template <int n>
+inline Int8 shiftRightArithmetic (Int8 a) { return { _mm256_srai_epi32 (a.v, n) }; }
+
+// Two Float4 side by side, and back.
+inline Float8 combine (Float4 low, Float4 high) { return { _mm256_insertf128_ps (_mm256_castps128_ps256 (low.v), high.v, 1) }; }
+inline Float4 lowHalf (Float8 a) { return { _mm256_castps256_ps128 (a.v) }; }
+inline Float4 highHalf (Float8 a) { return { _mm256_extractf128_ps (a.v, 1) }; }
+
+#endif
+
+#if defined(BRINDLE_TARGET_AVX512)
+
+struct Float16
+{
+    __m512 v;
+};
+
+struct Int16
+{
+    __m512i v;
+};
+
+inline Float16 load16 (const float* p) { return { _mm512_loadu_ps (p) }; }
+inline void store (float* p, Float16 a) { _mm512_storeu_ps (p, a.v); }
+inline Float16 broadcast16 (float x) { return { _mm512_set1_ps (x) }; }
+
+inline Float16 operator+ (Float16 a, Float16 b) { return { _mm512_add_ps (a.v, b.v) }; }
+inline Float16 operator- (Float16 a, Float16 b) { return { _mm512_sub_ps (a.v, b.v) }; }
+inline Float16 operator* (Float16 a, Float16 b) { return { _mm512_mul_ps (a.v, b.v) }; }
+inline Float16 operator/ (Float16 a, Float16 b) { return { _mm512_div_ps (a.v, b.v) }; }
+inline Float16 minOf (Float16 a, Float16 b) { return { _mm512_min_ps (b.v, a.v) }; }
+inline Float16 maxOf (Float16 a, Float16 b) { return { _mm512_max_ps (b.v, a.v) }; }
+
+// Comparison results as all-ones lanes, like the narrower vectors, rather than mask registers.
+inline Float16 lessThan (Float16 a, Float16 b)
+{
+    return { _mm512_castsi512_ps (_mm512_movm_epi32 (_mm512_cmp_ps_mask (a.v, b.v, _CMP_LT_OS))) };
+}
+inline Float16 select (Float16 mask, Float16 ifTrue, Float16 ifFalse)
+{
+    return { _mm512_mask_blend_ps (_mm512_movepi32_mask (_mm512_castps_si512 (mask.v)), ifFalse.v, ifTrue.v) };
+}
+inline Float16 bitAnd (Float16 a, Float16 b) { return { _mm512_and_ps (a.v, b.v) }; }
+inline Float16 bitOr (Float16 a, Float16 b) { return { _mm512_or_ps (a.v, b.v) }; }
+inline Float16 bitXor (Float16 a, Float16 b) { return { _mm512_xor_ps (a.v, b.v) }; }
+inline Float16 bitAndNot (Float16 a, Float16 b) { return { _mm512_andnot_ps (a.v, b.v) }; }
+inline Float16 abs (Float16 a) { return bitAndNot (broadcast16 (-0.0f), a); }
+
+inline Int16 bitsOf (Float16 a) { return { _mm512_castps_si512 (a.v) }; }
+inline Float16 fromBits (Int16 a) { return { _mm512_castsi512_ps (a.v) }; }
+inline Int16 broadcastInt16 (std::int32_t x) { return { _mm512_set1_epi32 (x) }; }
+inline Int16 operator+ (Int16 a, Int16 b) { return { _mm512_add_epi32 (a.v, b.v) }; }
+inline Int16 operator- (Int16 a, Int16 b) { return { _mm512_sub_epi32 (a.v, b.v) }; }
+inline Int16 operator& (Int16 a, Int16 b) { return { _mm512_and_si512 (a.v, b.v) }; }
+template <int n>
+inline Int16 shiftLeft (Int16 a) { return { _mm512_slli_epi32 (a.v, n) }; }
+template <int n>
+inline Int16 shiftRightArithmetic (Int16 a) { return { _mm512_srai_epi32 (a.v, n) }; }
+
+inline Float16 combine (Float8 low, Float8 high) { return { _mm512_insertf32x8 (_mm512_castps256_ps512 (low.v), high.v, 1) }; }
+inline Float8 lowHalf (Float16 a) { return { _mm512_castps512_ps256 (a.v) }; }
+inline Float8 highHalf (Float16 a) { return { _mm512_extractf32x8_ps (a.v, 1) }; }
+
+#endif
+
 inline Float4 abs (Float4 a) { return bitAndNot (broadcast (-0.0f), a); }
 
 // Rows to columns: afterwards a holds the first lanes of a, b, c, d, and so on.
@@ -457,12 +569,56 @@ template <>
 struct VectorTraits<Float4>
 {
     using Int = Int4;
+    static constexpr int lanes = 4;
     static Float4 constant (float x) { return broadcast (x); }
     static Int4 constantInt (std::int32_t x) { return broadcastInt (x); }
+    static Float4 loadFrom (const float* p) { return load (p); }
 };
+
+#if defined(BRINDLE_SIMD_AVX)
+template <>
+struct VectorTraits<Float8>
+{
+    using Int = Int8;
+    static constexpr int lanes = 8;
+    static Float8 constant (float x) { return broadcast8 (x); }
+    static Int8 constantInt (std::int32_t x) { return broadcastInt8 (x); }
+    static Float8 loadFrom (const float* p) { return load8 (p); }
+};
+#endif
+
+#if defined(BRINDLE_TARGET_AVX512)
+template <>
+struct VectorTraits<Float16>
+{
+    using Int = Int16;
+    static constexpr int lanes = 16;
+    static Float16 constant (float x) { return broadcast16 (x); }
+    static Int16 constantInt (std::int32_t x) { return broadcastInt16 (x); }
+    static Float16 loadFrom (const float* p) { return load16 (p); }
+};
+#endif
+
+// The widest vector of the instruction set, for the stages whose work spreads across many lanes.
+#if defined(BRINDLE_TARGET_AVX512)
+using Wide = Float16;
+#elif defined(BRINDLE_SIMD_AVX)
+using Wide = Float8;
+#else
+using Wide = Float4;
+#endif
+
+template <typename V>
+constexpr int lanesOf = VectorTraits<V>::lanes;
+
+template <typename V>
+inline V loadAs (const float* p)
+{
+    return VectorTraits<V>::loadFrom (p);
+}
 
 // Round to the nearest integer (ties to even) for |x| < 2^22, by pushing the fraction out of the
 // mantissa. The sum's low mantissa bits then hold that integer too, which exp and sin use.
 constexpr float kRoundingShift = 12582912.0f; // 1.5 · 2^23
 
-} // namespace brindle::simd
+} // namespace brindle::inline BRINDLE_TARGET::simd

@@ -1,7 +1,5 @@
 #include "TapeControls.h"
 
-#include "VectorMath.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -18,19 +16,17 @@ constexpr float driveMulT[3] = { 1.15f, 1.0f, 0.85f };
 constexpr float hfMulT[3] = { 0.85f, 1.0f, 1.25f };
 constexpr float coercT[3] = { 1.2f, 1.0f, 0.8f };
 
-// 2200 Hz / 15000 Hz: the HF-loss cutoff falls exponentially from 15 kHz (wear 0) to 2.2 kHz (wear 1).
-constexpr float kHfRatio = 2200.0f / 15000.0f;
-
 float onePoleCoefficient (float hz, float fs)
 {
     return 1.0f - std::exp (-kTwoPi * hz / fs);
 }
 
+} // namespace
+
 float driveGain (float drive)
 {
     return std::pow (10.0f, 12.0f * drive / 20.0f);
 }
-} // namespace
 
 BlockConstants blockConstants (float fs, int tape)
 {
@@ -86,44 +82,6 @@ void ControlRun::fill (const SampleControls& c, int length)
         hissGain[i] = c.hissGain;
         k[i] = c.k;
         h[i] = c.h;
-    }
-}
-
-void sampleControls (const BlockConstants& block, float fs, const float* wear, const float* drive, int n,
-                     ControlRun& out)
-{
-    using namespace simd;
-    out.constant = false;
-    const PowBase hfRatio (kHfRatio);
-    const auto constant = [] (float x) { return broadcast (x); };
-
-    for (int i = 0; i < n; i += 4)
-    {
-        const Float4 wr = load (wear + i);
-
-        // std::clamp (wear, 0, 1), NaN included.
-        const Float4 w = select (lessThan (wr, constant (0.0f)), constant (0.0f),
-                                 select (lessThan (constant (1.0f), wr), constant (1.0f), wr));
-        const Float4 fHF = minOf (constant (15000.0f) * simd::pow (hfRatio, w) * constant (block.hfMul),
-                                  constant (0.45f * fs));
-        store (out.aHF + i, constant (1.0f) - simd::exp (constant (-kTwoPi) * fHF / constant (fs)));
-
-        const Float4 g = (constant (1.0f) + constant (2.5f) * wr) * constant (block.driveMul);
-        const Float4 t0 = simd::tanh (constant (0.05f) * wr * g);
-        const Float4 slope = g * (constant (1.0f) - t0 * t0);
-
-        alignas (16) float dgLanes[4];
-        for (int lane = 0; lane < 4; ++lane)
-            dgLanes[lane] = driveGain (drive[i + lane]);
-        const Float4 dg = load (dgLanes);
-
-        store (out.t0 + i, t0);
-        store (out.makeUp + i, (constant (1.04f) / maxOf (slope, constant (0.25f))) * (constant (1.0f) / dg));
-        store (out.compAmount + i, constant (1.5f) * wr);
-        store (out.bumpGain + i, (constant (0.6f) * wr + constant (0.4f)) * constant (0.45f));
-        store (out.hissGain + i, constant (0.0008f) * (wr * wr));
-        store (out.k + i, dg * g);
-        store (out.h + i, constant (-block.coerc) * wr);
     }
 }
 

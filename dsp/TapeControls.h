@@ -44,6 +44,12 @@ struct SampleControls
 
 SampleControls sampleControls (const BlockConstants& block, float fs, float wear, float mix, float drive);
 
+// 2200 Hz / 15000 Hz: the HF-loss cutoff falls exponentially from 15 kHz (wear 0) to 2.2 kHz (wear 1).
+inline constexpr float kHfRatio = 2200.0f / 15000.0f;
+
+// 0 to +12 dB for drive 0 to 1, by the library's pow.
+float driveGain (float drive);
+
 // The wear- and drive-dependent values of SampleControls for a run of samples, one array each.
 struct ControlRun
 {
@@ -64,12 +70,5 @@ struct ControlRun
     // The first `length` samples of the run get the same values.
     void fill (const SampleControls& c, int length);
 };
-
-// Vectorised sampleControls while wear or drive glides, for wear[i] and drive[i], i < n, n a
-// multiple of four up to maxLength. Everything ahead of the saturator's direction decision comes
-// out bit for bit as from sampleControls (the drive gain still uses the library's pow); the tone
-// values use the vectorised exp, pow and tanh, within a few ulp of it.
-void sampleControls (const BlockConstants& block, float fs, const float* wear, const float* drive, int n,
-                     ControlRun& out);
 
 } // namespace brindle

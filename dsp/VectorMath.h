@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace brindle::simd
+namespace brindle::inline BRINDLE_TARGET::simd
 {
 
 namespace detail
@@ -185,4 +185,4 @@ inline V sin (const V& x)
     return bitXor (select (odd, cosR, sinR), flip);
 }
 
-} // namespace brindle::simd
+} // namespace brindle::inline BRINDLE_TARGET::simd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dispatch.h"
 #include "OS4.h"
 
 #include <array>
@@ -48,6 +49,8 @@ struct Velto
     float rmsIn = 0.0f;
     float rmsOut = 0.0f;
     std::array<Channel, 2> ch {};
+    // Which compiled copy of the hot stages runs: the widest the processor has, chosen once here.
+    InstructionSet instructionSet = widestInstructionSet();
 
     // Sizes the delay lines, designs the oversamplers and clears all signal state. Keeps the
     // random generator and the controls.
@@ -56,6 +59,10 @@ struct Velto
     // In place; a null right pointer means mono. Leaves the block's input and output RMS in
     // rmsIn and rmsOut.
     void process (float* left, float* right, int numSamples);
+
+    // Runs the hot stages on `set` from now on, if the processor has it (false, and no change, if
+    // not). Every set gives the same samples to within a few ulp; this is for tests and measurements.
+    bool useInstructionSet (InstructionSet set);
 };
 
 } // namespace brindle

@@ -1,4 +1,5 @@
 #include "Modulation.h"
+#include "ModulationDepths.h"
 #include "Random.h"
 #include "Velto.h"
 

@@ -1,4 +1,4 @@
-#include "OS4.h"
+#include "OS4Blocks.h"
 #include "Random.h"
 
 #include <gtest/gtest.h>
@@ -50,18 +50,18 @@ std::vector<float> oneByOne (brindle::OS4& os, const std::vector<float>& input)
 // The same signal in blocks of the given sizes, cycling through them.
 std::vector<float> inBlocks (brindle::OS4& os, const std::vector<float>& input, const std::vector<int>& sizes)
 {
-    const brindle::OS4::SpreadCoefficients spread (os);
+    const brindle::OS4Coefficients coefficients (os);
     std::vector<float> out (input.size() + 4);
     size_t next = 0;
     for (int start = 0; start < (int) input.size();)
     {
         const int n = std::min (sizes[next++ % sizes.size()], (int) input.size() - start);
         brindle::OS4::Streams streams;
-        os.upsample (input.data() + start, n, streams, spread);
+        brindle::upsampleBlock (os, input.data() + start, n, streams, coefficients);
         for (int p = 0; p < 4; ++p)
             for (int i = 0; i < n; ++i)
                 streams.at (p)[i] = shaped (streams.at (p)[i]);
-        os.downsample (streams, n, out.data() + start, spread);
+        brindle::downsampleBlock (os, streams, n, out.data() + start, coefficients);
         start += n;
     }
     out.resize (input.size());

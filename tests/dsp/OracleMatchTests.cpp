@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -156,25 +157,32 @@ void expectClose (const std::vector<float>& fast, const std::vector<float>& plai
                                   << plain[worstAt] << ")";
 }
 
-class OracleMatch : public ::testing::TestWithParam<OracleCase>
+// Each scenario runs on every instruction set the engine is compiled for; those this processor
+// lacks are skipped (the baseline always runs).
+class OracleMatch : public ::testing::TestWithParam<std::tuple<OracleCase, brindle::InstructionSet>>
 {
 };
 
 TEST_P (OracleMatch, FastEngineStaysWithinToleranceOfThePlainOneAndBothAreDeterministic)
 {
+    const auto& [scenario, set] = GetParam();
+    if (! brindle::isSupported (set))
+        GTEST_SKIP() << brindle::nameOf (set) << " is not available on this processor";
+
     brindle::Velto fast, fastAgain;
+    ASSERT_TRUE (fast.useInstructionSet (set) && fastAgain.useInstructionSet (set));
     oracle::PlainVelto plain, plainAgain;
 
-    const Render f = render (GetParam(), fast);
-    const Render p = render (GetParam(), plain);
+    const Render f = render (scenario, fast);
+    const Render p = render (scenario, plain);
 
     expectClose (f.left, p.left, "left");
     expectClose (f.right, p.right, "right");
     expectClose (f.rmsIn, p.rmsIn, "input level");
     expectClose (f.rmsOut, p.rmsOut, "output level");
 
-    const Render f2 = render (GetParam(), fastAgain);
-    const Render p2 = render (GetParam(), plainAgain);
+    const Render f2 = render (scenario, fastAgain);
+    const Render p2 = render (scenario, plainAgain);
     EXPECT_TRUE (f.left == f2.left && f.right == f2.right && f.rmsOut == f2.rmsOut) << "fast engine not deterministic";
     EXPECT_TRUE (p.left == p2.left && p.right == p2.right && p.rmsOut == p2.rmsOut) << "plain engine not deterministic";
 }
@@ -183,7 +191,7 @@ const std::vector<int> kOdd { 7, 300, 1, 64, 999, 33, 2, 511 };
 
 INSTANTIATE_TEST_SUITE_P (
     Scenarios, OracleMatch,
-    ::testing::Values (OracleCase { "defaults48kStereo512", 48000.0, true, { 512 }, Plan::defaults, 4.0 },
+    ::testing::Combine (::testing::Values (OracleCase { "defaults48kStereo512", 48000.0, true, { 512 }, Plan::defaults, 4.0 },
                        OracleCase { "defaults48kMono512", 48000.0, false, { 512 }, Plan::defaults, 4.0 },
                        OracleCase { "extremes44k1StereoOdd", 44100.0, true, kOdd, Plan::extremes, 3.0 },
                        OracleCase { "allZero96kStereo512", 96000.0, true, { 512 }, Plan::allZero, 2.0 },
@@ -195,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P (
                        OracleCase { "gliding48kStereoSingleSamples", 48000.0, true, { 1 }, Plan::gliding, 0.5 },
                        OracleCase { "defaults44k1StereoSingleSamples", 44100.0, true, { 1 }, Plan::defaults, 0.5 },
                        OracleCase { "outOfRange48kStereoOdd", 48000.0, true, kOdd, Plan::outOfRange, 2.0 }),
-    [] (const auto& test) { return std::string (test.param.name); });
+                        ::testing::ValuesIn (brindle::allInstructionSets)),
+    [] (const auto& test)
+    { return std::string (std::get<0> (test.param).name) + "_" + brindle::nameOf (std::get<1> (test.param)); });
 
 } // namespace

@@ -1,0 +1,233 @@
+#include "TargetPrelude.h"
+
+#include "OS4Blocks.h"
+
+namespace brindle::inline BRINDLE_TARGET
+{
+
+namespace
+{
+using simd::Float4;
+using simd::Wide;
+
+int roundUpToFour (int n)
+{
+    return (n + 3) & ~3;
+}
+
+// x[0 … n−1] followed by zeros up to the next multiple of four.
+void copyPadded (const float* x, int n, float* to)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        simd::store (to + i, simd::load (x + i));
+    for (; i < roundUpToFour (n); ++i)
+        to[i] = i < n ? x[i] : 0.0f;
+}
+
+// Kernels stay out of line: inlined into the loops over groups, the compiler shares the loads of
+// neighbouring passes and spills them, which costs more than it saves.
+
+// The four phases of the group of base samples at i (as many as V has lanes), from the unrolled input
+// line; each phase sums its taps in the single-sample order.
+template <typename V>
+[[gnu::noinline]] void interpolate (const float* line, int i, const OS4Coefficients& coefficients, OS4::Streams& y)
+{
+    V acc[4];
+    for (V& a : acc)
+        a = simd::VectorTraits<V>::constant (0.0f);
+
+    // One base pointer and constant offsets, so every load is a single addressing mode.
+    const float* const at = line + i;
+
+#pragma GCC unroll 16
+    for (int m = 0; m < 16; ++m)
+    {
+        const V input = simd::loadAs<V> (at - m);
+        for (int p = 0; p < 4; ++p)
+            acc[p] = acc[p] + coefficients.interpolation<V> (16 * p + m) * input;
+    }
+
+    for (int p = 0; p < 4; ++p)
+        simd::store (y.at (p) + i, acc[p]);
+}
+
+// A decimation pass handles `vectors` groups spaced 16 samples apart: their sums are independent (more
+// of them overlap in the processor) and they read disjoint inputs (nothing for the compiler to share
+// and spill). Each output still sums its taps in the single-sample order.
+constexpr int kSpacing = 16;
+
+// Decimated samples of the groups at i, i + 16, …: tap j = 4a + b weighs sub-sample 3 − b of the
+// base sample a before.
+template <typename V, int vectors>
+[[gnu::noinline]] void decimate (const OS4::Streams& o, int i, const OS4Coefficients& coefficients, float* out)
+{
+    V acc[vectors];
+    for (V& a : acc)
+        a = simd::VectorTraits<V>::constant (0.0f);
+
+    const float* const at = o.at (0) + i;
+    constexpr int stride = OS4::historyLength + OS4::maxBlock; // from one stream to the next
+
+    // Two taps' worth of base samples per pass: fully unrolled, the compiler hoists every coefficient
+    // load and spills them.
+#pragma GCC unroll 1
+    for (int pair = 0; pair < 16; pair += 2)
+        for (int a = pair; a < pair + 2; ++a)
+            for (int b = 0; b < 4; ++b)
+                for (int v = 0; v < vectors; ++v)
+                    acc[v] = acc[v] + coefficients.decimation<V> (4 * a + b)
+                                          * simd::loadAs<V> (at + stride * (3 - b) + kSpacing * v - a);
+
+    for (int v = 0; v < vectors; ++v)
+        simd::store (out + i + kSpacing * v, acc[v]);
+}
+
+// Runs of `vectors` passes of groups of V's width cover kSpacing · vectors samples at a time: four
+// passes where the block is long enough, then two, then one, then four-sample groups for the rest.
+template <typename V, int vectors>
+int decimateRuns (const OS4::Streams& o, int from, int padded, const OS4Coefficients& coefficients, float* out)
+{
+    constexpr int span = kSpacing * vectors;
+    constexpr int width = simd::lanesOf<V>;
+    int i = from;
+    if constexpr (vectors == 1)
+    {
+        for (; i + width <= padded; i += width)
+            decimate<V, 1> (o, i, coefficients, out);
+    }
+    else
+    {
+        for (; i + span <= padded; i += span)
+            for (int q = 0; q < kSpacing; q += width)
+                decimate<V, vectors> (o, i + q, coefficients, out);
+    }
+    return i;
+}
+
+void decimateAll (const OS4::Streams& o, int padded, const OS4Coefficients& coefficients, float* out)
+{
+    int i = decimateRuns<Wide, 4> (o, 0, padded, coefficients, out);
+    i = decimateRuns<Wide, 2> (o, i, padded, coefficients, out);
+    i = decimateRuns<Wide, 1> (o, i, padded, coefficients, out);
+    decimateRuns<Float4, 1> (o, i, padded, coefficients, out);
+}
+} // namespace
+
+OS4Coefficients::OS4Coefficients (const OS4& os)
+{
+#if defined(BRINDLE_SIMD_AVX)
+    poly = &os.poly[0][0];
+    h = os.h;
+#else
+    for (int j = 0; j < 64; ++j)
+    {
+        simd::store (spreadInterpolation[j], simd::broadcast (os.poly[j / 16][j % 16]));
+        simd::store (spreadDecimation[j], simd::broadcast (os.h[j]));
+    }
+#endif
+}
+
+void upsampleBlock (OS4& os, const float* x, int n, OS4::Streams& y, const OS4Coefficients& coefficients)
+{
+    auto& upHistory = os.upHistory;
+    int& upPos = os.upPos;
+    constexpr int maxBlock = OS4::maxBlock;
+    // A block shorter than one group of four is cheaper one sample at a time than by unrolling the
+    // ring and spreading the coefficients.
+    if (n < 4)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::array<float, 4> phases = i < n ? os.upsample (x[i]) : std::array<float, 4> {};
+            for (int p = 0; p < 4; ++p)
+                y.at (p)[i] = phases[(size_t) p];
+        }
+        return;
+    }
+
+    // The ring unrolled into a line: 15 earlier inputs, oldest first, then the block, zero padded.
+    // Read from a doubled copy of the ring, where the 15 are contiguous wherever the ring starts.
+    constexpr int past = 15;
+    alignas (16) float twice[32];
+    for (int i = 0; i < 16; i += 4)
+    {
+        simd::store (twice + i, simd::load (upHistory + i));
+        simd::store (twice + 16 + i, simd::load (upHistory + i));
+    }
+    alignas (16) float line[past + 1 + maxBlock];
+    const float* const oldest = twice + ((upPos + 1) & 15);
+    for (int i = 0; i < 16; i += 4)
+        simd::store (line + i, simd::load (oldest + i)); // the 16th value is overwritten next
+    const int padded = roundUpToFour (n);
+    copyPadded (x, n, line + past);
+
+    int i = 0;
+    for (; i + simd::lanesOf<Wide> <= padded; i += simd::lanesOf<Wide>)
+        interpolate<Wide> (line + past, i, coefficients, y);
+    for (; i < padded; i += 4)
+        interpolate<Float4> (line + past, i, coefficients, y);
+
+    for (int j = n > 16 ? n - 16 : 0; j < n; ++j)
+        upHistory[(upPos + j) & 15] = x[j];
+    upPos = (upPos + n) & 15;
+}
+
+void downsampleBlock (OS4& os, OS4::Streams& o, int n, float* out, const OS4Coefficients& coefficients)
+{
+    auto& downHistory = os.downHistory;
+    int& downPos = os.downPos;
+    if (n < 4)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = i < n ? os.downsample ({ o.at (0)[i], o.at (1)[i], o.at (2)[i], o.at (3)[i] }) : 0.0f;
+        return;
+    }
+
+    // The 16 earlier base samples' sub-samples go in front of each stream: the ring holds them
+    // base sample by base sample, the streams sub-sample phase by phase.
+    if ((downPos & 3) == 0)
+    {
+        for (int a = 16; a > 0; a -= 4)
+        {
+            Float4 rows[4];
+            for (int k = 0; k < 4; ++k) // base samples a, a − 1, a − 2, a − 3 before
+                rows[k] = simd::load (downHistory + ((downPos - 4 * (a - k)) & 63));
+            simd::transpose (rows[0], rows[1], rows[2], rows[3]);
+            for (int q = 0; q < 4; ++q)
+                simd::store (o.at (q) - a, rows[q]);
+        }
+    }
+    else
+    {
+        for (int a = 1; a <= 16; ++a)
+            for (int q = 0; q < 4; ++q)
+                o.at (q)[-a] = downHistory[(downPos - 4 * a + q) & 63];
+    }
+
+    decimateAll (o, roundUpToFour (n), coefficients, out);
+
+    // Back into the ring: the 16 newest base samples, some of them from before the block when it
+    // is short (rewritten unchanged).
+    if ((downPos & 3) == 0)
+    {
+        for (int i = n - 16; i < n; i += 4)
+        {
+            Float4 columns[4];
+            for (int q = 0; q < 4; ++q)
+                columns[q] = simd::load (o.at (q) + i);
+            simd::transpose (columns[0], columns[1], columns[2], columns[3]);
+            for (int k = 0; k < 4; ++k)
+                simd::store (downHistory + ((downPos + 4 * (i + k)) & 63), columns[k]);
+        }
+    }
+    else
+    {
+        for (int i = n - 16; i < n; ++i)
+            for (int q = 0; q < 4; ++q)
+                downHistory[(downPos + 4 * i + q) & 63] = o.at (q)[i];
+    }
+    downPos = (downPos + 4 * n) & 63;
+}
+
+} // namespace brindle::inline BRINDLE_TARGET
