@@ -1,11 +1,8 @@
 #include "TargetPrelude.h"
 
 #include "EngineChunk.h"
-
 #include "Simd.h"
 #include "VectorMath.h"
-
-#include <algorithm>
 
 namespace brindle::inline BRINDLE_TARGET::chunk
 {
@@ -13,27 +10,47 @@ namespace brindle::inline BRINDLE_TARGET::chunk
 namespace
 {
 using simd::Float4;
+using simd::Wide;
 
-// One group of four base samples in the saturator: per sub-sample phase, base sample and channel
-// the direction of travel of u (then, in its place, the hysteresis state after that sub-sample),
-// and per channel and phase u + t0. In stereo the two channels' values sit side by side so that one
-// vector operation advances both hysteresis chains.
+// The magnetisation's one-pole step s' = s + a·(d − s) is linear, so after the four sub-samples p of
+// a base sample it is b^(p+1)·s + c[p], b = 1 − a, where c[p] is what the steps make of a start of
+// zero: c[0] = a·d0, c[p] = b·c[p − 1] + a·dp. The c depend only on the directions, so they are worked
+// out for many base samples at once; what remains serial is one multiply and add per base sample
+// instead of four steps. This rounds differently from stepping (by an ulp or so of the state, far
+// below anything the hysteresis depth of at most a few hundredths lets through to the output); the
+// directions themselves, which a rounding error could flip, are computed exactly as before.
+struct HysteresisSteps
+{
+    float a;
+    float powers[4]; // b, b², b³, b⁴
+
+    explicit HysteresisSteps (float aHyst) : a (aHyst)
+    {
+        const float b = 1.0f - aHyst;
+        powers[0] = b;
+        for (int p = 1; p < 4; ++p)
+            powers[p] = powers[p - 1] * b;
+    }
+};
+
+// One group of four base samples, one lane each: per channel and sub-sample phase, u + t0 and the
+// magnetisation after that sub-sample (first from a start of zero, then the real one).
 template <int numChannels>
 struct SaturatorGroup
 {
-    alignas (16) float track[4][4][numChannels];
     Float4 shifted[numChannels][4];
+    Float4 magnetisation[numChannels][4];
 };
 
-// Directions of travel of u = k·y for the group at i; sub-sample 0 follows sub-sample 3 of the
-// base sample before.
+// Directions of travel of u = k·y for the group at i (sub-sample 0 follows sub-sample 3 of the base
+// sample before) and what they make of a zero magnetisation.
 template <int numChannels>
-void directions (const Work& work, int i, const ControlRun& controls, Float4 (&previous)[2],
-                 SaturatorGroup<numChannels>& group)
+void directions (const Work& work, int i, const ControlRun& controls, const HysteresisSteps& steps,
+                 Float4 (&previous)[2], SaturatorGroup<numChannels>& group)
 {
     const Float4 k = simd::load (controls.k + i);
     const Float4 t0 = simd::load (controls.t0 + i);
-    Float4 direction[numChannels][4];
+    const Float4 a = simd::broadcast (steps.a), b = simd::broadcast (steps.powers[0]);
     for (int c = 0; c < numChannels; ++c)
     {
         Float4 u[4];
@@ -42,147 +59,110 @@ void directions (const Work& work, int i, const ControlRun& controls, Float4 (&p
 
         Float4 before = simd::shiftInLast (previous[c], u[3]);
         previous[c] = u[3];
+        Float4 fromZero = simd::broadcast (0.0f);
         for (int p = 0; p < 4; ++p)
         {
             const Float4 rising = simd::greaterOrEqual (u[p] - before, simd::broadcast (0.0f));
-            direction[c][p] = simd::select (rising, simd::broadcast (1.0f), simd::broadcast (-1.0f));
+            const Float4 pull = simd::select (rising, a, simd::broadcast (0.0f) - a); // a·direction
+            fromZero = p == 0 ? pull : b * fromZero + pull;
+            group.magnetisation[c][p] = fromZero;
             group.shifted[c][p] = u[p] + t0;
             before = u[p];
         }
     }
-
-    for (int p = 0; p < 4; ++p)
-    {
-        if constexpr (numChannels == 2)
-        {
-            simd::store (group.track[p][0], simd::interleaveLow (direction[0][p], direction[1][p]));
-            simd::store (group.track[p][2], simd::interleaveHigh (direction[0][p], direction[1][p]));
-        }
-        else
-        {
-            simd::store (group.track[p][0], direction[0][p]);
-        }
-    }
 }
 
-// The magnetisation follows the directions through the four sub-samples of one base sample: one
-// chain in mono, both channels' chains in the low lanes of a vector in stereo.
-inline void followDirections (SaturatorGroup<1>& group, float& state, float aHyst, int lane)
-{
-    for (int p = 0; p < 4; ++p)
-    {
-        float& slot = group.track[p][lane][0];
-        state = state + aHyst * (slot - state);
-        slot = state;
-    }
-}
-
-inline void followDirections (SaturatorGroup<2>& group, Float4& state, float aHyst, int lane)
-{
-    const Float4 a = simd::broadcast (aHyst);
-    for (int p = 0; p < 4; ++p)
-    {
-        float* const slot = group.track[p][lane];
-        state = state + a * (simd::loadPair (slot) - state);
-        simd::storePair (slot, state);
-    }
-}
-
-// The hysteresis states of one channel and phase across the group's four base samples.
+// The serial part: the magnetisation at the start of each of the group's first `count` base samples,
+// both channels side by side in the low lanes of `state`; then every sub-sample's from those.
 template <int numChannels>
-Float4 hysteresisOf (const SaturatorGroup<numChannels>& group, int c, int p)
+void follow (SaturatorGroup<numChannels>& group, int count, const HysteresisSteps& steps, Float4& state)
 {
-    if constexpr (numChannels == 2)
+    const Float4 second = numChannels == 2 ? group.magnetisation[numChannels - 1][3] : simd::broadcast (0.0f);
+    alignas (16) float ends[4][2];
+    simd::store (ends[0], simd::interleaveLow (group.magnetisation[0][3], second));
+    simd::store (ends[2], simd::interleaveHigh (group.magnetisation[0][3], second));
+
+    const Float4 whole = simd::broadcast (steps.powers[3]);
+    alignas (16) float starts[4][2] = {};
+    for (int lane = 0; lane < count; ++lane)
     {
-        const Float4 first = simd::load (group.track[p][0]), second = simd::load (group.track[p][2]);
-        return c == 0 ? simd::evenLanes (first, second) : simd::oddLanes (first, second);
+        simd::storePair (starts[lane], state);
+        state = whole * state + simd::loadPair (ends[lane]);
     }
+
+    const Float4 first = simd::load (starts[0]), rest = simd::load (starts[2]);
+    const Float4 start[2] = { simd::evenLanes (first, rest), simd::oddLanes (first, rest) };
+    for (int c = 0; c < numChannels; ++c)
+        for (int p = 0; p < 4; ++p)
+            group.magnetisation[c][p] = simd::broadcast (steps.powers[p]) * start[c] + group.magnetisation[c][p];
+}
+
+// Vectors of the widest kind filled from, and emptied into, consecutive four-lane parts.
+template <typename V>
+V gather (const Float4* parts)
+{
+    if constexpr (simd::lanesOf<V> == 4)
+        return parts[0];
+#if defined(BRINDLE_SIMD_AVX)
+    else if constexpr (simd::lanesOf<V> == 8)
+        return simd::combine (parts[0], parts[1]);
+#endif
+#if defined(BRINDLE_TARGET_AVX512)
+    else
+        return simd::combine (simd::combine (parts[0], parts[1]), simd::combine (parts[2], parts[3]));
+#endif
+}
+
+template <typename V>
+void scatter (V v, Float4* parts)
+{
+    if constexpr (simd::lanesOf<V> == 4)
+        parts[0] = v;
+#if defined(BRINDLE_SIMD_AVX)
+    else if constexpr (simd::lanesOf<V> == 8)
+    {
+        parts[0] = simd::lowHalf (v);
+        parts[1] = simd::highHalf (v);
+    }
+#endif
+#if defined(BRINDLE_TARGET_AVX512)
     else
     {
-        return simd::load (group.track[p][0]);
+        scatter (simd::lowHalf (v), parts);
+        scatter (simd::highHalf (v), parts + 2);
     }
-}
-// Saturated values of one finished (channel, phase) pair of a group.
-template <int numChannels>
-void saturatePair (const SaturatorGroup<numChannels>& group, int c, int p, Float4 t0, Float4 h, float* out)
-{
-    const Float4 argument = group.shifted[c][p] + h * hysteresisOf (group, c, p);
-    simd::store (out, simd::tanh (argument) - t0);
+#endif
 }
 
-// Follows the directions of `current` through its first `lanes` base samples and saturates all of
-// `finished`, the group before (when there is one), interleaving the two: the hysteresis is a serial
-// chain, and the tanh work beside it keeps the processor busy while the chain runs.
-template <int numChannels, int lanes, bool withFinished, typename State>
-void followAndFinish (SaturatorGroup<numChannels>& current, State& state, float aHyst,
-                      const SaturatorGroup<numChannels>& finished, const ControlRun& controls, Work& work,
-                      int finishedAt)
+// tanh (u + t0 + h·magnetisation) − t0 for the whole group, as many (channel, phase) pairs at once as
+// the widest vector holds, into the streams at `at`.
+template <int numChannels>
+void saturateGroup (const SaturatorGroup<numChannels>& group, const ControlRun& controls, Work& work, int at)
 {
-    const Float4 t0 = simd::load (controls.t0 + finishedAt);
-    const Float4 h = simd::load (controls.h + finishedAt);
     constexpr int pairs = 4 * numChannels;
-#pragma GCC unroll 4
-    for (int step = 0; step < 4; ++step)
-    {
-        if (step < lanes)
-            followDirections (current, state, aHyst, step);
-        if (withFinished)
-#pragma GCC unroll 8
-            for (int q = step * pairs / 4; q < (step + 1) * pairs / 4; ++q)
-                saturatePair (finished, q / 4, q % 4, t0, h, work.sub[q / 4].at (q % 4) + finishedAt);
-    }
-}
-
-// Saturates the first `count` (fewer than four) base samples of a group. Their arguments are turned
-// to run over the four sub-samples of each base sample, so that only `count` tanh are evaluated per
-// channel instead of four for every phase.
-template <int numChannels>
-void saturatePartial (const SaturatorGroup<numChannels>& group, int count, const ControlRun& controls, Work& work,
-                      int at)
-{
     const Float4 h = simd::load (controls.h + at);
-    for (int c = 0; c < numChannels; ++c)
+    const Float4 t0 = simd::load (controls.t0 + at);
+    Float4 values[pairs], t0s[pairs];
+    for (int q = 0; q < pairs; ++q)
     {
-        Float4 values[4];
-        for (int p = 0; p < 4; ++p)
-            values[p] = group.shifted[c][p] + h * hysteresisOf (group, c, p);
-        simd::transpose (values[0], values[1], values[2], values[3]);
-        for (int lane = 0; lane < 4; ++lane)
-            values[lane] = lane < count ? simd::tanh (values[lane]) - simd::broadcast (controls.t0[at + lane])
-                                        : simd::broadcast (0.0f);
-        simd::transpose (values[0], values[1], values[2], values[3]);
-        for (int p = 0; p < 4; ++p)
-            simd::store (work.sub[c].at (p) + at, values[p]);
+        values[q] = group.shifted[q / 4][q % 4] + h * group.magnetisation[q / 4][q % 4];
+        t0s[q] = t0;
     }
+
+    constexpr int per = simd::lanesOf<Wide> / 4; // at most 4, and pairs is 4 or 8
+    for (int q = 0; q < pairs; q += per)
+        scatter (simd::tanh (gather<Wide> (values + q)) - gather<Wide> (t0s + q), values + q);
+
+    for (int q = 0; q < pairs; ++q)
+        simd::store (work.sub[q / 4].at (q % 4) + at, values[q]);
 }
-
-// The hysteresis states of both channels, in scalar or vector form as the saturator keeps them.
-inline float loadHysteresis (const Velto& engine, SaturatorGroup<1>*) { return engine.ch[0].hysteresis; }
-
-inline Float4 loadHysteresis (const Velto& engine, SaturatorGroup<2>*)
-{
-    const float both[4] = { engine.ch[0].hysteresis, engine.ch[1].hysteresis, 0.0f, 0.0f };
-    return simd::load (both);
-}
-
-inline void storeHysteresis (Velto& engine, float state) { engine.ch[0].hysteresis = state; }
-
-inline void storeHysteresis (Velto& engine, Float4 state)
-{
-    alignas (16) float both[4];
-    simd::store (both, state);
-    engine.ch[0].hysteresis = both[0];
-    engine.ch[1].hysteresis = both[1];
-}
-
 } // namespace
 
 // The tanh saturator with its hysteresis term, in place on the upsampled streams, a group of four
-// base samples at a time; each group's tanh is issued alongside the next group's hysteresis.
+// base samples at a time.
 template <int numChannels>
 void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Work& work)
 {
-    using Group = SaturatorGroup<numChannels>;
     Float4 previous[2];
     for (int c = 0; c < numChannels; ++c)
     {
@@ -190,39 +170,22 @@ void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Wo
         previous[c] = simd::broadcast (channel.satPrev);
         channel.satPrev = controls.k[n - 1] * work.sub[c].at (3)[n - 1];
     }
-    auto state = loadHysteresis (engine, (Group*) nullptr);
+    const float both[4] = { engine.ch[0].hysteresis, engine.ch[numChannels - 1].hysteresis, 0.0f, 0.0f };
+    Float4 state = simd::load (both);
 
-    // The tanh of a group waits this many groups behind its hysteresis: far enough back that the
-    // states it reads were stored well before.
-    constexpr int lag = 2;
-    Group groups[lag + 1];
-    const int fullGroups = n / 4;
-    for (int g = 0; g < fullGroups; ++g)
+    const HysteresisSteps steps (aHyst);
+    SaturatorGroup<numChannels> group;
+    for (int i = 0; i < n; i += 4)
     {
-        Group& current = groups[g % (lag + 1)];
-        directions<numChannels> (work, 4 * g, controls, previous, current);
-        if (g < lag)
-            followAndFinish<numChannels, 4, false> (current, state, aHyst, current, controls, work, 0);
-        else
-            followAndFinish<numChannels, 4, true> (current, state, aHyst, groups[(g - lag) % (lag + 1)], controls,
-                                                   work, 4 * (g - lag));
+        directions<numChannels> (work, i, controls, steps, previous, group);
+        follow (group, std::min (4, n - i), steps, state);
+        saturateGroup (group, controls, work, i);
     }
 
-    // The groups still waiting for their tanh, then a last, partial group.
-    for (int g = std::max (0, fullGroups - lag); g < fullGroups; ++g)
-        followAndFinish<numChannels, 0, true> (groups[0], state, aHyst, groups[g % (lag + 1)], controls, work, 4 * g);
-
-    const int rest = n - 4 * fullGroups;
-    if (rest > 0)
-    {
-        Group& last = groups[fullGroups % (lag + 1)];
-        directions<numChannels> (work, 4 * fullGroups, controls, previous, last);
-        for (int lane = 0; lane < rest; ++lane)
-            followDirections (last, state, aHyst, lane);
-        saturatePartial (last, rest, controls, work, 4 * fullGroups);
-    }
-
-    storeHysteresis (engine, state);
+    alignas (16) float after[4];
+    simd::store (after, state);
+    for (int c = 0; c < numChannels; ++c)
+        engine.ch[(size_t) c].hysteresis = after[c];
 }
 
 template void saturate<1> (Velto&, int, float, const ControlRun&, Work&);

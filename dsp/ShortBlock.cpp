@@ -35,22 +35,32 @@ float frontSample (Velto& engine, Velto::Channel& channel, float x, float delayT
     return yb * (1.0f / (1.0f + channel.envelope * controls.compAmount[i]));
 }
 
-// The tanh saturator with its hysteresis on one channel's four sub-samples, side by side.
+// The tanh saturator with its hysteresis on one channel's four sub-samples, side by side. The
+// magnetisation follows the directions in the same closed form as the block stage (b^(p+1)·s + c[p]),
+// so that a stream comes out the same whatever the block sizes.
 std::array<float, 4> saturateSample (Velto::Channel& channel, const std::array<float, 4>& up, float aHyst,
                                      const ControlRun& controls, int i)
 {
     const float k = controls.k[i], t0 = controls.t0[i], h = controls.h[i];
+    const float b = 1.0f - aHyst;
+    float powers[4] = { b };
+    for (int p = 1; p < 4; ++p)
+        powers[p] = powers[p - 1] * b;
+
     alignas (16) float arguments[4];
     float previous = channel.satPrev;
+    float fromZero = 0.0f;
+    const float start = channel.hysteresis;
     for (int p = 0; p < 4; ++p)
     {
         const float u = k * up[(size_t) p];
-        const float direction = u - previous >= 0.0f ? 1.0f : -1.0f;
-        channel.hysteresis = channel.hysteresis + aHyst * (direction - channel.hysteresis);
-        arguments[p] = u + t0 + h * channel.hysteresis;
+        const float pull = u - previous >= 0.0f ? aHyst : 0.0f - aHyst;
+        fromZero = p == 0 ? pull : b * fromZero + pull;
+        arguments[p] = (u + t0) + h * (powers[p] * start + fromZero);
         previous = u;
     }
     channel.satPrev = previous;
+    channel.hysteresis = powers[3] * start + fromZero;
 
     alignas (16) std::array<float, 4> saturated;
     simd::store (saturated.data(), simd::tanh (simd::load (arguments)) - simd::broadcast (t0));
