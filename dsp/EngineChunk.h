@@ -80,7 +80,7 @@ public:
     int samples() const { return length; }
 
     // Sample i: glide, random draws (wander target when due, fast wander, scrape, then one hiss draw
-    // per channel) and the filtered sources.
+    // per channel, kept as bits and scaled to [−1, 1] four at a time in finish) and the filtered sources.
     void step (ModulationState& state, int i)
     {
         Glide& glide = state.glide;
@@ -90,17 +90,26 @@ public:
         m.drive[i] = glide.drive;
         m.mix[i] = glide.mix;
 
+        // The draws come from a copy of the generator; the next sample's state comes straight from
+        // this one's by a jump, so the chain of dependent draws does not run from sample to sample.
+        // A sample that renews the wander target draws once more and carries its state on the slow way.
         ModulationSources& sources = state.sources;
-        sources.advance (state.constants, state.fs, state.countdown, state.rng);
+        const std::uint32_t before = state.rng;
+        const bool renewal = state.countdown < 2;
+        std::uint32_t draws = before;
+        sources.advance (state.constants, state.fs, state.countdown, draws);
+        for (int c = 0; c < 2; ++c)
+            hissBits[2 * i + c] = c < numChannels ? nextRandomBits (draws) : 0;
+        if (renewal) [[unlikely]]
+            state.rng = draws;
+        else
+            state.rng = randomJump<2 + numChannels> (before);
+
         slowWander[i] = sources.slowWander;
         fastWander[i] = sources.fastWander;
         scrape[i] = sources.scrape;
         wowPhase[i] = sources.wowPhase;
         m.flutterPhase[0][i] = sources.flutterPhase;
-
-        // Scaled to [−1, 1] four at a time in finish.
-        for (int c = 0; c < 2; ++c)
-            hissBits[2 * i + c] = c < numChannels ? nextRandomBits (state.rng) : 0;
     }
 
     // After the chunk's steps: the wow sine, the depths, delay times, flutter and hiss draws.

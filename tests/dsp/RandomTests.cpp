@@ -47,4 +47,25 @@ TEST (Random, SequenceIsReproducibleBoundedCentredAndNeverLocksUp)
     EXPECT_NEAR (sum / draws, 0.0, 0.01);
 }
 
+// The jump tables carry the state exactly as that many draws would, from any state.
+template <int steps>
+void expectJumpMatchesDraws()
+{
+    std::uint32_t probe = kSeed;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const std::uint32_t start = (std::uint32_t) brindle::nextRandomBits (probe);
+        std::uint32_t stepped = start;
+        for (int k = 0; k < steps; ++k)
+            brindle::nextRandomBits (stepped);
+        ASSERT_EQ (brindle::randomJump<steps> (start), stepped) << steps << " steps from " << start;
+    }
+}
+
+TEST (Random, JumpsLandWhereTheDrawsWould)
+{
+    expectJumpMatchesDraws<3>();
+    expectJumpMatchesDraws<4>();
+}
+
 } // namespace
