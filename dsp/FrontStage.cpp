@@ -65,7 +65,8 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
     const Float4 release = simd::broadcast (block.releaseCoefficient);
     const Float4 one = simd::broadcast (1.0f);
 
-    const auto step = [&] (Float4 y, Float4 bumpGain, Float4 compAmount)
+    // The recursions sample by sample; the compressor's gain, off their path, four samples at a time.
+    const auto step = [&] (Float4 y, Float4 bumpGain, Float4& envelopeAfter)
     {
         bump = bump + aBump * (y - bump);
         const Float4 yb = y + bumpGain * bump;
@@ -74,7 +75,8 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
         const Float4 level = simd::abs (yb);
         const Float4 aEnv = simd::select (simd::lessThan (envelope, level), attack, release);
         envelope = envelope + aEnv * (level - envelope);
-        return yb * (one / (one + envelope * compAmount));
+        envelopeAfter = envelope;
+        return yb;
     };
 
     for (int i = 0; i < n; i += 4)
@@ -85,17 +87,35 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
         // Sample by sample: each pair of channel values in the low lanes.
         const Float4 low = simd::interleaveLow (left, right), high = simd::interleaveHigh (left, right);
         Float4 y[4] = { low, simd::highHalves (low, low), high, simd::highHalves (high, high) };
+        Float4 env[4] = { one, one, one, one };
         const int count = std::min (4, n - i);
         for (int k = 0; k < count; ++k)
         {
             const int at = controls.constant ? 0 : i + k;
-            y[k] = step (y[k], simd::broadcast (controls.bumpGain[at]), simd::broadcast (controls.compAmount[at]));
+            y[k] = step (y[k], simd::broadcast (controls.bumpGain[at]), env[k]);
         }
 
-        const Float4 first = simd::lowHalves (y[0], y[1]), second = simd::lowHalves (y[2], y[3]);
-        simd::store (work.base[0] + i, simd::evenLanes (first, second));
+        // Back to one vector per channel, then s = yb · (1 / (1 + envelope · amount)).
+        const Float4 firstY = simd::lowHalves (y[0], y[1]), secondY = simd::lowHalves (y[2], y[3]);
+        const Float4 firstE = simd::lowHalves (env[0], env[1]), secondE = simd::lowHalves (env[2], env[3]);
+        const Float4 amount =
+            controls.constant ? simd::broadcast (controls.compAmount[0]) : simd::load (controls.compAmount + i);
+#if defined(BRINDLE_SIMD_AVX)
+        const simd::Float8 yb = simd::combine (simd::evenLanes (firstY, secondY), simd::oddLanes (firstY, secondY));
+        const simd::Float8 e = simd::combine (simd::evenLanes (firstE, secondE), simd::oddLanes (firstE, secondE));
+        const simd::Float8 one8 = simd::broadcast8 (1.0f);
+        const simd::Float8 s = yb * (one8 / (one8 + e * simd::combine (amount, amount)));
+        simd::store (work.base[0] + i, simd::lowHalf (s));
         if (numChannels == 2)
-            simd::store (work.base[1] + i, simd::oddLanes (first, second));
+            simd::store (work.base[1] + i, simd::highHalf (s));
+#else
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const Float4 yb = c == 0 ? simd::evenLanes (firstY, secondY) : simd::oddLanes (firstY, secondY);
+            const Float4 e = c == 0 ? simd::evenLanes (firstE, secondE) : simd::oddLanes (firstE, secondE);
+            simd::store (work.base[c] + i, yb * (one / (one + e * amount)));
+        }
+#endif
     }
 
     storeChannels<numChannels> (engine, &Channel::bumpState, bump);
