@@ -16,16 +16,10 @@ brupdate::Style pillStyle()
     return style;
 }
 
-bool isAnnounceable (const brupdate::Release& release)
-{
-    return release.id.isNotEmpty() && release.version.isNotEmpty() &&
-           brupdate::compareVersions (release.version, "0") > 0 && brupdate::acceptableUrl (release.url);
-}
-
 // The caption the pill will show; until a release is known a placeholder version sizes it.
 int pillCaptionWidth (const brupdate::UpdatePill& pill)
 {
-    const auto version = isAnnounceable (pill.release) ? pill.release.version : juce::String ("0.0.0");
+    const auto version = brupdate::isAnnounceable (pill.release) ? pill.release.version : juce::String ("0.0.0");
     const auto caption = pill.style.label + " " + version;
     return juce::roundToInt (juce::GlyphArrangement::getStringWidth (pill.style.font.withHeight (12.4f), caption));
 }

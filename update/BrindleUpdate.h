@@ -44,7 +44,10 @@ int compareVersions (const juce::String& a, const juce::String& b);
 // True when the plug-in may fetch or open the address: HTTPS anywhere, plain HTTP only to this machine.
 bool acceptableUrl (const juce::String& url);
 
-class Service : private juce::AsyncUpdater
+// Worth showing: it names a product and a real version, and its download link is acceptable.
+bool isAnnounceable (const Release& release);
+
+class Service : private juce::AsyncUpdater, private juce::Timer
 {
 public:
     class Listener
@@ -70,10 +73,16 @@ public:
 
     // Diagnosis only: nothing shows these to the user.
     juce::String getLastError() const;
+    void reportProblem (const juce::String& problem);
     bool isChecking() const noexcept { return busy; }
+
+    // The wall clock in milliseconds since 1970 and the longest one fetch may take; tests replace them.
+    std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
+    int fetchDeadlineMs = 30000;
 
 private:
     friend class Fetcher;
+    void timerCallback() override;
     void handOver (const juce::var& document, const juce::String& error, juce::int64 fetchedAt);
 
     juce::CriticalSection lock;

@@ -1,5 +1,6 @@
 #include "DetailsPanel.h"
 
+#include "OpenLink.h"
 #include "UpdateFiles.h"
 
 namespace brupdate
@@ -22,7 +23,7 @@ juce::String subtitleFor (const Release& release, const juce::String& currentVer
 } // namespace
 
 DetailsPanel::DetailsPanel (const Release& releaseToShow, const juce::String& currentVersion, const Style& panelStyle,
-                            std::function<void()> closed, std::function<void()> skipped)
+                            std::function<void()> closed, std::function<void (const juce::String&)> skipped)
     : release (releaseToShow), style (panelStyle), onClosed (std::move (closed)), onSkipped (std::move (skipped)),
       title (release.name + " " + release.version + " is available"), subtitle (subtitleFor (release, currentVersion)),
       notes (release.notes.isEmpty() ? juce::StringArray ("Fixes and improvements.") : release.notes),
@@ -40,16 +41,16 @@ DetailsPanel::DetailsPanel (const Release& releaseToShow, const juce::String& cu
 
     downloadButton.onClick = [this]
     {
-        juce::URL (release.url).launchInDefaultBrowser();
+        openInBrowser (release.url);
         close();
     };
 
     skipButton.onClick = [this]
     {
-        recordSkip (release.id, release.version);
+        const auto problem = recordSkip (release.id, release.version);
 
         if (onSkipped)
-            onSkipped();
+            onSkipped (problem);
 
         close();
     };

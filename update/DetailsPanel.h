@@ -11,7 +11,7 @@ class DetailsPanel : public juce::Component
 {
 public:
     DetailsPanel (const Release& release, const juce::String& currentVersion, const Style& style,
-                  std::function<void()> onClosed, std::function<void()> onSkipped);
+                  std::function<void()> onClosed, std::function<void (const juce::String& problem)> onSkipped);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -23,7 +23,7 @@ public:
     const Release release;
     const Style style;
     std::function<void()> onClosed;
-    std::function<void()> onSkipped;
+    std::function<void (const juce::String& problem)> onSkipped; // problem is empty when the skip was saved
     juce::String title;
     juce::String subtitle;
     juce::StringArray notes;

@@ -16,9 +16,57 @@ constexpr int kMaxRedirects = 3;
 constexpr int kChunkBytes = 8192;
 constexpr size_t kMaxBodyBytes = 1048576;
 
+const juce::String couldNotRead ("The update feed could not be read.");
+
 juce::String couldNotReach()
 {
     return juce::String ("Could not reach ") + kSiteDomain + ". Check your internet connection.";
+}
+
+juce::String problemWith (WriteResult result)
+{
+    return result == WriteResult::written ? juce::String() : juce::String (kFilesNotSaved);
+}
+
+// Recorded before the transfer starts, so that other processes opening an editor meanwhile
+// do not start fetches of their own.
+juce::String recordAttempt (juce::int64 startedAt)
+{
+    const ScopedFilesLock guard;
+
+    if (!guard.isHeld())
+        return kFilesBusy;
+
+    const auto file = cacheFile();
+    auto cache = readJsonFile (file);
+
+    if (!isJsonObject (cache))
+        cache = juce::var (new juce::DynamicObject());
+
+    cache.getDynamicObject()->setProperty ("attemptedAt", startedAt);
+    return problemWith (writeJsonFile (file, cache));
+}
+
+// Keeps the feed for later editor openings; a feed whose cache would not read back is refused, since
+// an unreadable cache would defeat the schedule and have every editor opening fetch again.
+juce::String storeFeed (const juce::var& document, juce::int64 fetchedAt, bool& refused)
+{
+    const ScopedFilesLock guard;
+
+    if (!guard.isHeld())
+        return kFilesBusy;
+
+    const auto file = cacheFile();
+    auto cache = readJsonFile (file);
+
+    if (!isJsonObject (cache))
+        cache = juce::var (new juce::DynamicObject());
+
+    cache.getDynamicObject()->setProperty ("fetchedAt", fetchedAt);
+    cache.getDynamicObject()->setProperty ("feed", document);
+    const auto result = writeJsonFile (file, cache);
+    refused = result == WriteResult::wouldNotReadBack;
+    return refused ? couldNotRead : problemWith (result);
 }
 
 bool isRedirect (int status) noexcept
@@ -66,7 +114,10 @@ juce::String redirectTarget (const juce::String& from, const juce::String& locat
     return origin + (folder.isEmpty() ? juce::String ("/") : folder) + location;
 }
 
-Service::Fetcher::Fetcher (Service& owner) : juce::Thread ("Brindle update check"), service (&owner) {}
+Service::Fetcher::Fetcher (Service& owner, std::function<juce::int64()> clock)
+    : juce::Thread ("Brindle update check"), service (&owner), now (std::move (clock))
+{
+}
 
 Service::Fetcher::~Fetcher()
 {
@@ -83,30 +134,55 @@ Service::Fetcher::~Fetcher()
     stopThread (10000);
 }
 
+void Service::Fetcher::giveUp()
+{
+    timedOut = true;
+    const juce::ScopedLock sl (streamLock);
+
+    if (currentStream != nullptr)
+        currentStream->cancel();
+}
+
+juce::String Service::Fetcher::interrupted() const
+{
+    return timedOut ? juce::String ("The update server took too long to answer.") : juce::String();
+}
+
 void Service::Fetcher::run()
 {
+    const auto attemptProblem = recordAttempt (now());
+
     juce::MemoryBlock body;
     auto error = download (body);
 
     if (threadShouldExit())
         return;
 
-    const auto now = juce::Time::currentTimeMillis();
+    const auto finishedAt = now();
     juce::var document;
 
     if (error.isEmpty())
     {
-        document = parseSafeJson (body.getData(), body.getSize());
+        document = parseSafeJson (body.getData(), body.getSize(), kMaxFeedNesting);
 
         if (!isValidFeed (document))
-        {
-            error = "The update feed could not be read.";
-            document = juce::var();
-        }
+            error = couldNotRead;
     }
 
-    writeCache (document, error.isEmpty(), now);
-    service->handOver (document, error, now);
+    if (error.isEmpty())
+    {
+        bool refused = false;
+        error = storeFeed (document, finishedAt, refused);
+
+        if (refused)
+            document = juce::var();
+    }
+    else
+    {
+        document = juce::var();
+    }
+
+    service->handOver (document, error.isNotEmpty() ? error : attemptProblem, finishedAt);
 }
 
 // Redirects are followed here rather than by the network layer, so that every hop must pass
@@ -119,17 +195,17 @@ juce::String Service::Fetcher::download (juce::MemoryBlock& body)
     {
         auto stream = open (url);
 
-        if (threadShouldExit())
+        if (threadShouldExit() || timedOut)
         {
             release (stream);
-            return {};
+            return interrupted();
         }
 
         // With libcurl a refused connection still "connects", but without any status line.
-        if (!stream->connect (nullptr) || stream->getStatusCode() <= 0)
+        if (!stream->connect (nullptr) || stream->getStatusCode() <= 0 || timedOut)
         {
             release (stream);
-            return threadShouldExit() ? juce::String() : couldNotReach();
+            return threadShouldExit() ? juce::String() : timedOut ? interrupted() : couldNotReach();
         }
 
         const auto status = stream->getStatusCode();
@@ -146,8 +222,12 @@ juce::String Service::Fetcher::download (juce::MemoryBlock& body)
             }
         }
 
-        const auto error =
+        auto error =
             status == 200 ? readBody (*stream, body) : "The update server answered " + juce::String (status) + ".";
+
+        if (timedOut)
+            error = interrupted();
+
         release (stream);
         return error;
     }
@@ -181,7 +261,7 @@ juce::String Service::Fetcher::readBody (juce::WebInputStream& stream, juce::Mem
 
     for (;;)
     {
-        if (threadShouldExit() || stream.isExhausted())
+        if (threadShouldExit() || timedOut || stream.isExhausted())
             return {};
 
         const auto bytesRead = stream.read (chunk.data(), kChunkBytes);
@@ -194,26 +274,5 @@ juce::String Service::Fetcher::readBody (juce::WebInputStream& stream, juce::Mem
         if (body.getSize() > kMaxBodyBytes)
             return "The update feed is unexpectedly large.";
     }
-}
-
-void Service::Fetcher::writeCache (const juce::var& document, bool succeeded, juce::int64 now)
-{
-    const juce::InterProcessLock::ScopedLockType guard (fileLock());
-    const auto file = cacheFile();
-    auto cache = readJsonFile (file);
-
-    if (!isJsonObject (cache))
-        cache = juce::var (new juce::DynamicObject());
-
-    auto* fields = cache.getDynamicObject();
-    fields->setProperty ("attemptedAt", now);
-
-    if (succeeded)
-    {
-        fields->setProperty ("fetchedAt", now);
-        fields->setProperty ("feed", document);
-    }
-
-    writeJsonFile (file, cache);
 }
 } // namespace brupdate

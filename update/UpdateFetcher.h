@@ -14,19 +14,24 @@ juce::String redirectTarget (const juce::String& from, const juce::String& locat
 class Service::Fetcher : public juce::Thread
 {
 public:
-    explicit Fetcher (Service& owner);
+    Fetcher (Service& owner, std::function<juce::int64()> clock);
     ~Fetcher() override;
 
     void run() override;
+
+    // Abandons the transfer because it took too long; the thread then reports that and ends.
+    void giveUp();
 
 private:
     juce::String download (juce::MemoryBlock& body);
     std::unique_ptr<juce::WebInputStream> open (const juce::String& url);
     void release (std::unique_ptr<juce::WebInputStream>& stream);
     juce::String readBody (juce::WebInputStream& stream, juce::MemoryBlock& body);
-    void writeCache (const juce::var& document, bool succeeded, juce::int64 now);
+    juce::String interrupted() const;
 
     Service* service;
+    const std::function<juce::int64()> now;
+    std::atomic<bool> timedOut{false};
     juce::CriticalSection streamLock;
     juce::WebInputStream* currentStream = nullptr;
 

@@ -2,6 +2,13 @@
 
 #include "SafeJson.h"
 
+#if !JUCE_WINDOWS
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace brupdate
 {
 namespace
@@ -19,6 +26,32 @@ juce::File defaultUpdatesFolder()
 juce::var asObject (juce::var value)
 {
     return isJsonObject (value) ? value : juce::var (new juce::DynamicObject());
+}
+
+// Stream writes can come up short without the stream noticing, so the bytes are read back
+// before the temporary file may replace anything.
+bool replaceWithBytes (const juce::File& target, const juce::MemoryBlock& content)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (!out.openedOk() || !out.write (content.getData(), content.getSize()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    juce::MemoryBlock written;
+
+    if (!temporary.getFile().loadFileAsData (written) || written != content)
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -44,11 +77,58 @@ juce::File cacheFile()
     return updatesFolder().getChildFile ("feed.json");
 }
 
-juce::InterProcessLock& fileLock()
+#if JUCE_WINDOWS
+// Named mutexes on Windows already belong to the user's session.
+static juce::InterProcessLock& windowsFilesLock()
 {
     static juce::InterProcessLock lock ("BrindleUpdatesState");
     return lock;
 }
+
+ScopedFilesLock::ScopedFilesLock (int timeoutMs) : held (windowsFilesLock().enter (timeoutMs)) {}
+
+ScopedFilesLock::~ScopedFilesLock()
+{
+    if (held)
+        windowsFilesLock().exit();
+}
+#else
+// flock() belongs to the open file, so two threads of one process exclude each other as two
+// processes do. The file lives in the user's own folder, so no other user can hold or replace it.
+ScopedFilesLock::ScopedFilesLock (int timeoutMs)
+{
+    const auto path = updatesFolder().getChildFile (".lock").getFullPathName();
+    descriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+    if (descriptor < 0)
+        return;
+
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)juce::jmax (0, timeoutMs);
+
+    for (;;)
+    {
+        if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+        {
+            held = true;
+            return;
+        }
+
+        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= until)
+            break;
+
+        juce::Thread::sleep (5);
+    }
+
+    ::close (descriptor);
+    descriptor = -1;
+}
+
+ScopedFilesLock::~ScopedFilesLock()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+#endif
 
 juce::var readJsonFile (const juce::File& file)
 {
@@ -70,23 +150,36 @@ juce::var readJsonFile (const juce::File& file)
     return parseSafeJson (content.getData(), content.getSize());
 }
 
-void writeJsonFile (const juce::File& file, const juce::var& document)
+WriteResult writeJsonFile (const juce::File& file, const juce::var& document)
 {
-    file.replaceWithText (juce::JSON::toString (document), false, false, "\n");
+    const auto text = juce::JSON::toString (document, true);
+    const juce::MemoryBlock content (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    // Anything written must be readable again, or every later read would count it as absent.
+    if ((juce::int64)content.getSize() > kMaxStateFileBytes ||
+        parseSafeJson (content.getData(), content.getSize()).isVoid())
+        return WriteResult::wouldNotReadBack;
+
+    return replaceWithBytes (file, content) ? WriteResult::written : WriteResult::failed;
 }
 
 juce::var readState()
 {
-    const juce::InterProcessLock::ScopedLockType guard (fileLock());
+    // Files are only ever replaced whole, so a read that could not get the lock still sees a whole file.
+    const ScopedFilesLock guard;
     return asObject (readJsonFile (stateFile()));
 }
 
-void recordSkip (const juce::String& productId, const juce::String& version)
+juce::String recordSkip (const juce::String& productId, const juce::String& version)
 {
     if (productId.isEmpty())
-        return;
+        return {};
 
-    const juce::InterProcessLock::ScopedLockType guard (fileLock());
+    const ScopedFilesLock guard;
+
+    if (!guard.isHeld())
+        return kFilesBusy;
+
     const auto file = stateFile();
     auto state = asObject (readJsonFile (file));
     auto skipped = state["skipped"];
@@ -98,6 +191,6 @@ void recordSkip (const juce::String& productId, const juce::String& version)
     }
 
     skipped.getDynamicObject()->setProperty (productId, version);
-    writeJsonFile (file, state);
+    return writeJsonFile (file, state) == WriteResult::written ? juce::String() : juce::String (kFilesNotSaved);
 }
 } // namespace brupdate

@@ -106,10 +106,15 @@ void UpdatePill::showDetails()
                 if (pill != nullptr)
                     pill->details.reset();
             },
-            [pill]
+            [pill] (const juce::String& problem)
             {
-                if (pill != nullptr)
-                    pill->refresh();
+                if (pill == nullptr)
+                    return;
+
+                if (problem.isNotEmpty())
+                    pill->service->reportProblem (problem);
+
+                pill->refresh();
             });
     }
 

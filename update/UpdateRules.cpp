@@ -3,6 +3,8 @@
 #include "SafeJson.h"
 #include "UpdateSite.h"
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace brupdate
@@ -33,6 +35,28 @@ bool isPortThenPath (juce::String rest)
     const auto end = rest.indexOfAnyOf ("/?#");
     const auto port = end < 0 ? rest : rest.substring (0, end);
     return port.isNotEmpty() && port.containsOnly ("0123456789");
+}
+
+// RFC 3986 characters, less the quotes and "$" that some shells still treat specially: a link
+// that needs anything else is not one the maker would publish.
+bool isPlainUriText (const juce::String& url)
+{
+    constexpr const char* allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                    "-._~:/?#[]@!&()*+,;=%";
+
+    for (auto p = url.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c > 127 || std::strchr (allowed, (int)c) == nullptr)
+            return false;
+
+        if (c == '%' && !(juce::CharacterFunctions::getHexDigitValue (p[0]) >= 0 &&
+                          juce::CharacterFunctions::getHexDigitValue (p[1]) >= 0))
+            return false;
+    }
+
+    return true;
 }
 
 juce::StringArray notesFrom (const juce::var& value)
@@ -89,6 +113,9 @@ int compareVersions (const juce::String& a, const juce::String& b)
 
 bool acceptableUrl (const juce::String& url)
 {
+    if (!isPlainUriText (url))
+        return false;
+
     if (url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://127.0.0.1/") ||
         url.startsWithIgnoreCase ("http://localhost/"))
         return true;
@@ -105,9 +132,23 @@ juce::String absolute (const juce::String& link)
     return link.startsWithChar ('/') ? siteRoot() + link : link;
 }
 
+juce::int64 clampedInteger (const juce::var& value, juce::int64 low, juce::int64 high)
+{
+    if (value.isInt() || value.isInt64() || value.isBool())
+        return juce::jlimit (low, high, static_cast<juce::int64> (value));
+
+    const auto number = value.isString() ? value.toString().getDoubleValue() : static_cast<double> (value);
+
+    if (std::isnan (number))
+        return juce::jlimit (low, high, (juce::int64)0);
+
+    return static_cast<juce::int64> (juce::jlimit ((double)low, (double)high, number));
+}
+
 bool isValidFeed (const juce::var& document)
 {
-    return isJsonObject (document) && static_cast<int> (document["schema"]) == 1 && isJsonObject (document["products"]);
+    return isJsonObject (document) && clampedInteger (document["schema"], -2, 2) == 1 &&
+           isJsonObject (document["products"]);
 }
 
 bool isAnnounceable (const Release& release)
@@ -129,7 +170,8 @@ Release releaseFromFeed (const juce::var& document, const juce::String& productI
 
     Release release;
     release.id = productId;
-    release.name = product.getProperty ("name", productId).toString();
+    const auto name = product["name"].toString();
+    release.name = name.trim().isEmpty() ? productId : name;
     release.page = absolute (product["page"].toString());
     release.date = product["date"].toString();
     release.critical = static_cast<bool> (product["critical"]);
@@ -137,7 +179,7 @@ Release releaseFromFeed (const juce::var& document, const juce::String& productI
     release.version = platform["version"].toString().trim();
     release.url = absolute (platform["url"].toString().trim());
     release.sha256 = platform["sha256"].toString().trim().toLowerCase();
-    release.size = static_cast<juce::int64> (platform["size"]);
+    release.size = clampedInteger (platform["size"], 0, kLargestInteger);
 
     if (!acceptableUrl (release.page))
         release.page = {};

@@ -14,17 +14,13 @@ constexpr juce::int64 kRetryAfterMs = 3600000;    // one hour between attempts
 // Times come from a file anyone can edit: clamping keeps "now - time" clear of overflow.
 juce::int64 timeFrom (const juce::var& value)
 {
-    constexpr double limit = 4.0e18;
-
-    if (value.isDouble())
-        return static_cast<juce::int64> (juce::jlimit (-limit, limit, static_cast<double> (value)));
-
-    return juce::jlimit ((juce::int64)-limit, (juce::int64)limit, static_cast<juce::int64> (value));
+    return clampedInteger (value, -kLargestInteger, kLargestInteger);
 }
 
+// The cache is only ever replaced whole, so a read that could not get the lock still sees a whole file.
 juce::var readCache()
 {
-    const juce::InterProcessLock::ScopedLockType guard (fileLock());
+    const ScopedFilesLock guard;
     return readJsonFile (cacheFile());
 }
 } // namespace
@@ -36,6 +32,7 @@ Service::Service()
 
 Service::~Service()
 {
+    stopTimer();
     fetcher.reset();
     cancelPendingUpdate();
 }
@@ -69,7 +66,7 @@ void Service::checkIfDue()
         return;
 
     const auto cache = readCache();
-    const auto now = juce::Time::currentTimeMillis();
+    const auto now = clock();
 
     if (now - timeFrom (cache["fetchedAt"]) < kRefetchAfterMs)
         return;
@@ -86,14 +83,26 @@ void Service::checkIfDue()
     }
 
     busy = true;
-    fetcher = std::make_unique<Fetcher> (*this);
+    fetcher = std::make_unique<Fetcher> (*this, clock);
 
     if (!fetcher->startThread (juce::Thread::Priority::low))
     {
         busy = false;
         const juce::ScopedLock sl (lock);
         lastError = "Could not start the update check.";
+        return;
     }
+
+    // A server that drips bytes keeps every network timeout happy; this bounds the whole fetch.
+    startTimer (fetchDeadlineMs);
+}
+
+void Service::timerCallback()
+{
+    stopTimer();
+
+    if (fetcher != nullptr)
+        fetcher->giveUp();
 }
 
 Release Service::availableUpdate (const juce::String& productId, const juce::String& currentVersion) const
@@ -141,7 +150,9 @@ void Service::handleAsyncUpdate()
         pending = false;
         lastError = pendingError;
 
-        if (pendingError.isEmpty() && isValidFeed (pendingFeed))
+        // The fetcher hands over a feed only when it was read whole; a problem saving it to the
+        // cache is reported, but does not make the feed any less true.
+        if (isValidFeed (pendingFeed))
         {
             feed = pendingFeed;
             feedFetchedAt = pendingFetchedAt;
@@ -150,6 +161,7 @@ void Service::handleAsyncUpdate()
         pendingFeed = juce::var();
     }
 
+    stopTimer();
     busy = false;
     listeners.call ([] (Listener& l) { l.updateInfoChanged(); });
 }
@@ -158,6 +170,12 @@ juce::String Service::getLastError() const
 {
     const juce::ScopedLock sl (lock);
     return lastError;
+}
+
+void Service::reportProblem (const juce::String& problem)
+{
+    const juce::ScopedLock sl (lock);
+    lastError = problem;
 }
 
 void Service::handOver (const juce::var& document, const juce::String& error, juce::int64 fetchedAt)

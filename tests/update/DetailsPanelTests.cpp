@@ -26,7 +26,7 @@ struct PanelUnderTest
     explicit PanelUnderTest (const brupdate::Release& release, int width = 750, int height = 480,
                              const brupdate::Style& style = {})
         : panel (
-              release, "1.0.0", style, [this] { ++closedCalls; }, [this] { ++skippedCalls; })
+              release, "1.0.0", style, [this] { ++closedCalls; }, [this] (const juce::String& problem) { ++skippedCalls; lastProblem = problem; })
     {
         panel.setBounds (0, 0, width, height);
         panel.setVisible (true);
@@ -34,6 +34,7 @@ struct PanelUnderTest
 
     int closedCalls = 0;
     int skippedCalls = 0;
+    juce::String lastProblem;
     brupdate::DetailsPanel panel;
 };
 
@@ -157,6 +158,7 @@ TEST_F (UpdateDetailsPanel, SkipRecordsTheVersionThenCloses)
     p.panel.skipButton.triggerClick();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return p.closedCalls == 1; }));
     EXPECT_EQ (p.skippedCalls, 1);
+    EXPECT_EQ (p.lastProblem, "");
     EXPECT_EQ (brupdate::readState()["skipped"]["velto"], juce::var ("1.1"));
 }
 

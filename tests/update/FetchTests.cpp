@@ -1,7 +1,10 @@
 #include "LoopbackServer.h"
 #include "UpdateTestSupport.h"
 
+#include <update/SafeJson.h>
 #include <update/UpdateFetcher.h>
+#include <update/UpdateFiles.h>
+#include <update/UpdateRules.h>
 
 #include <pthread.h>
 
@@ -21,6 +24,15 @@ juce::String padded (const juce::var& feed, size_t size)
 {
     auto text = toText (feed);
     return text + juce::String::repeatedString (" ", (int)(size - (size_t)text.getNumBytesAsUTF8()));
+}
+
+// A feed offering 1.2 whose extra key "deep" makes the whole document `depth` levels deep.
+juce::String nestedFeed (int depth)
+{
+    const auto text = toText (offering ("1.2"));
+    const auto arrays = depth - 1;
+    return text.upToLastOccurrenceOf ("}", false, false) + ", \"deep\": " + juce::String::repeatedString ("[", arrays) +
+           juce::String::repeatedString ("]", arrays) + "}";
 }
 
 class UpdateFetching : public UpdateTest
@@ -87,6 +99,11 @@ std::vector<FetchCase> fetchCases()
         {"empty body", serve (200, ""), "The update feed could not be read."},
         {"one mebibyte of brackets", serve (200, juce::String::repeatedString ("[", (int)kLimit)),
          "The update feed could not be read."},
+        {"single-quoted text hiding half a million brackets",
+         serve (200, R"({"schema":1,"products":{},"x":['"',)" + juce::String::repeatedString ("[", 500000)),
+         "The update feed could not be read."},
+        {"feed nested one level too deep", serve (200, nestedFeed (brupdate::kMaxFeedNesting + 1)),
+         "The update feed could not be read."},
         {"redirect to this server",
          [feed12] (LoopbackServer& s)
          {
@@ -152,7 +169,12 @@ TEST_F (UpdateFetching, RecordsEachOutcomeAndKeepsThePreviousFeedOnFailure)
         const auto attemptedAt = static_cast<juce::int64> (cache["attemptedAt"]);
         EXPECT_GE (attemptedAt, started);
         EXPECT_EQ (cache["mirror"], juce::var ("kept"));
-        EXPECT_EQ (static_cast<juce::int64> (cache["fetchedAt"]), succeeded ? attemptedAt : before);
+        const auto fetchedAt = static_cast<juce::int64> (cache["fetchedAt"]);
+
+        if (succeeded)
+            EXPECT_GE (fetchedAt, attemptedAt);
+        else
+            EXPECT_EQ (fetchedAt, before);
         EXPECT_EQ (cache["feed"]["products"]["velto"][juce::Identifier (platform())]["version"],
                    juce::var (succeeded ? "1.2" : "1.1"));
     }
@@ -250,7 +272,104 @@ TEST_F (UpdateFetching, ClosingTheLastEditorCancelsASlowDownloadAndWritesNothing
     EXPECT_LT (elapsed, 10000u);
     pumpMessagesFor (200);
     EXPECT_EQ (listener.calls, 0);
-    EXPECT_FALSE (cacheFile().exists());
+
+    // Only the attempt, recorded when the fetch began.
+    const auto cache = readJson (cacheFile());
+    ASSERT_NE (cache.getDynamicObject(), nullptr);
+    EXPECT_EQ (cache.getDynamicObject()->getProperties().size(), 1);
+    EXPECT_TRUE (cache.hasProperty ("attemptedAt"));
+}
+
+TEST_F (UpdateFetching, RecordsTheAttemptBeforeTheTransferEnds)
+{
+    auto slow = LoopbackServer::text (200, toText (offering ("1.2")));
+    slow.delayInsideBodyMs = 1500;
+    server.route ("/slow", slow);
+    pointFeedAt (server.url ("/slow"));
+
+    const auto started = now();
+    juce::SharedResourcePointer<brupdate::Service> service;
+    service->checkIfDue();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requestsFor ("/slow") == 1; }));
+
+    EXPECT_TRUE (service->isChecking());
+    EXPECT_GE (static_cast<juce::int64> (readJson (cacheFile())["attemptedAt"]), started);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return !service->isChecking(); }));
+    EXPECT_EQ (service->getLastError(), "");
+}
+
+TEST_F (UpdateFetching, GivesUpOnAServerThatTakesTooLong)
+{
+    auto dripping = LoopbackServer::text (200, toText (offering ("1.2")) + juce::String::repeatedString (" ", 3000));
+    dripping.dripEveryMs = 20; // a byte at a time: every network timeout stays satisfied
+    auto silent = LoopbackServer::text (200, toText (offering ("1.2")));
+    silent.delayBeforeHeadersMs = 60000;
+
+    for (const auto& [name, reply] : {std::pair{"drips its body", dripping}, std::pair{"never answers", silent}})
+    {
+        SCOPED_TRACE (name);
+        cacheFile().deleteFile();
+        server.route ("/feed", reply);
+        pointFeedAt (server.url ("/feed"));
+
+        juce::SharedResourcePointer<brupdate::Service> service;
+        service->fetchDeadlineMs = 1000;
+        const auto started = juce::Time::getMillisecondCounter();
+        service->checkIfDue();
+        ASSERT_TRUE (service->isChecking());
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return !service->isChecking(); }, 20000));
+
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 8000u);
+        EXPECT_EQ (service->getLastError(), "The update server took too long to answer.");
+        EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "");
+        EXPECT_FALSE (readJson (cacheFile()).hasProperty ("fetchedAt"));
+        EXPECT_TRUE (readJson (cacheFile()).hasProperty ("attemptedAt"));
+    }
+}
+
+// Whatever a fetch accepts, the cache must give back; otherwise each editor opening would fetch again.
+TEST_F (UpdateFetching, AcceptedFeedsReadBackFromTheCache)
+{
+    // "1E5" comes back as "100000.0": this body grows to about 2.5 MiB when written again.
+    const auto growing = [] (size_t size)
+    {
+        auto text = juce::String (R"({"schema":1,"products":{},"pad":[1E5)");
+        const auto count = (int)((size - (size_t)text.length() - 2) / 4);
+        return text + juce::String::repeatedString (",1E5", count) + "]}";
+    };
+
+    const std::pair<const char*, juce::String> cases[] = {
+        {"nested exactly to the limit", nestedFeed (brupdate::kMaxFeedNesting)},
+        {"numbers that grow when written again", growing (kLimit - 16)},
+    };
+
+    for (const auto& [name, body] : cases)
+    {
+        SCOPED_TRACE (name);
+        cacheFile().deleteFile();
+        server.route ("/feed", LoopbackServer::text (200, body));
+        pointFeedAt (server.url ("/feed"));
+
+        CountingListener listener;
+        const auto error = fetchOnce (listener);
+        const auto cache = brupdate::readJsonFile (cacheFile());
+
+        ASSERT_NE (cache.getDynamicObject(), nullptr) << "the cache must read back";
+        EXPECT_TRUE (cache.hasProperty ("attemptedAt"));
+        EXPECT_EQ (brupdate::isValidFeed (cache["feed"]), error.isEmpty()) << error;
+        EXPECT_TRUE (error.isEmpty() || error == "The update feed could not be read.") << error;
+        RecordProperty (name, error.isEmpty() ? "cached" : "refused");
+    }
+}
+
+TEST_F (UpdateFetching, AFeedWhoseLinkAShellWouldRunAnnouncesNothing)
+{
+    server.route ("/feed", LoopbackServer::text (200, toText (offering ("1.2", {}, object ({{"url", "https://example.invalid/$(touch pwned)"}})))));
+    pointFeedAt (server.url ("/feed"));
+
+    CountingListener listener;
+    EXPECT_EQ (fetchOnce (listener), "");
+    EXPECT_EQ (announced, "");
 }
 
 // No thread can get a stack this size, not even one glibc has kept from an earlier thread.

@@ -161,6 +161,15 @@ void LoopbackServer::serve (juce::StreamingSocket& client)
     if (!sendAll (client, head.toRawUTF8(), head.getNumBytesAsUTF8()))
         return;
 
+    if (reply.dripEveryMs > 0)
+    {
+        for (size_t i = 0; i < reply.body.getSize(); ++i)
+            if (!sendAll (client, static_cast<const char*> (reply.body.getData()) + i, 1) || !pause (reply.dripEveryMs))
+                return;
+
+        return;
+    }
+
     const auto half = reply.delayInsideBodyMs > 0 ? reply.body.getSize() / 2 : reply.body.getSize();
 
     if (!sendAll (client, reply.body.getData(), half) || !pause (reply.delayInsideBodyMs))

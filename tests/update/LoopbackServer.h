@@ -16,6 +16,7 @@ public:
         juce::StringPairArray headers;
         int delayBeforeHeadersMs = 0;
         int delayInsideBodyMs = 0; // sends half the body, waits, then the rest
+        int dripEveryMs = 0;       // sends the body one byte at a time, this far apart
     };
 
     static Reply text (int status, const juce::String& body);

@@ -2,6 +2,7 @@
 #include "UpdateTestSupport.h"
 
 #include <update/DetailsPanel.h>
+#include <update/UpdateFiles.h>
 
 using namespace testfeed;
 
@@ -158,23 +159,50 @@ TEST_F (UpdatePillBehaviour, SkippingHidesThisPillAndLaterOnesUntilANewerRelease
     EXPECT_TRUE (FakeEditor().pill.isVisible());
 }
 
+TEST_F (UpdatePillBehaviour, ASkipThatCannotBeSavedKeepsThePillAndIsRecorded)
+{
+    writeCacheOffering ("1.1");
+    FakeEditor editor;
+    editor.pill.showDetails();
+    auto* panel = editor.openPanel();
+    ASSERT_NE (panel, nullptr);
+
+    {
+        const brupdate::ScopedFilesLock heldElsewhere;
+        panel->skipButton.triggerClick();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.openPanel() == nullptr; }));
+    }
+
+    EXPECT_TRUE (editor.pill.isVisible());
+    EXPECT_EQ (juce::SharedResourcePointer<brupdate::Service>()->getLastError(), brupdate::kFilesBusy);
+    EXPECT_FALSE (stateFile().exists());
+}
+
 TEST_F (UpdatePillBehaviour, ClosingTheEditorWithThePanelOpenLeavesNothingBehind)
 {
     writeCacheOffering ("1.1");
+    juce::Component::SafePointer<brupdate::DetailsPanel> open, closing;
 
     {
         FakeEditor editor;
         editor.pill.showDetails();
-        ASSERT_NE (editor.openPanel(), nullptr);
+        open = editor.openPanel();
+        ASSERT_TRUE (open != nullptr);
     }
+
+    EXPECT_TRUE (open == nullptr) << "the panel goes with its editor";
 
     {
-        // A deletion already posted arrives after the pill has gone.
+        // A deletion already posted arrives after the pill has gone, and must find nothing to do.
         FakeEditor editor;
         editor.pill.showDetails();
-        editor.openPanel()->close();
+        closing = editor.openPanel();
+        ASSERT_TRUE (closing != nullptr);
+        closing->close();
+        EXPECT_TRUE (closing != nullptr) << "closing only hides the panel until its owner deletes it";
     }
 
+    EXPECT_TRUE (closing == nullptr);
     pumpMessagesFor (100);
 }
 

@@ -1,5 +1,7 @@
 #include "UpdateTestSupport.h"
 
+#include <update/UpdateRules.h>
+
 using namespace testfeed;
 
 namespace
@@ -92,6 +94,21 @@ std::vector<SelectionCase> selectionCases()
              {{"velto",
                object ({{platform(), object ({{"version", "1.1"}, {"url", "https://brindle-audio.com/v"}})}})}})),
          "1.0.0", "", "1.1", [] (const brupdate::Release& r) { EXPECT_EQ (r.name, "velto"); }},
+        {"null name", offering ("1.1", object ({{"name", juce::var()}})), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_EQ (r.name, "velto"); }},
+        {"blank name", offering ("1.1", object ({{"name", "   "}})), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_EQ (r.name, "velto"); }},
+        {"size beyond any integer", offering ("1.1", {}, object ({{"size", 1e300}})), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_EQ (r.size, brupdate::kLargestInteger); }},
+        {"negative size", offering ("1.1", {}, object ({{"size", -5}})), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_EQ (r.size, 0); }},
+        {"download link that is a shell command",
+         offering ("1.1", {}, object ({{"url", "https://example.invalid/$(touch pwned)"}})), "1.0.0", "", "", {}},
+        {"download link with a quote",
+         offering ("1.1", {}, object ({{"url", "https://example.invalid/\" && touch pwned"}})), "1.0.0", "", "", {}},
+        {"page link that is a shell command",
+         offering ("1.1", object ({{"page", "https://example.invalid/`touch pwned`"}})), "1.0.0", "", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_EQ (r.page, ""); }},
         {"skipped this version", offering ("1.1"), "1.0.0", "1.1", "", {}},
         {"skipped a later version", offering ("1.1"), "1.0.0", "1.2", "", {}},
         {"skipped an older version", offering ("1.2"), "1.0.0", "1.1", "1.2", {}},

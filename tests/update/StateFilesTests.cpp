@@ -128,8 +128,17 @@ TEST_F (UpdateStateFiles, TwoProcessesRecordingSkipsAtOnceLoseNothing)
     // Start writing once the other process has begun, so that the two really overlap.
     EXPECT_TRUE (pumpMessagesUntil ([] { return brupdate::readState()["skipped"].hasProperty ("child0"); }));
 
+    // Both sides write in a tight loop, so one can find the lock taken for a while; a busy skip is
+    // reported, never lost silently, and tried again here as a user would click again.
     for (int i = 0; i < perProcess; ++i)
-        brupdate::recordSkip ("parent" + juce::String (i), "1." + juce::String (i));
+    {
+        auto problem = brupdate::recordSkip ("parent" + juce::String (i), "1." + juce::String (i));
+
+        for (int retry = 0; retry < 10 && problem == brupdate::kFilesBusy; ++retry)
+            problem = brupdate::recordSkip ("parent" + juce::String (i), "1." + juce::String (i));
+
+        EXPECT_EQ (problem, "") << i;
+    }
 
     ASSERT_TRUE (other.waitForProcessToFinish (30000));
     EXPECT_EQ (other.getExitCode(), 0u);
@@ -141,5 +150,65 @@ TEST_F (UpdateStateFiles, TwoProcessesRecordingSkipsAtOnceLoseNothing)
     for (int i = 0; i < perProcess; ++i)
         for (auto who : {"parent", "child"})
             EXPECT_EQ (skipped[juce::Identifier (who + juce::String (i))], juce::var ("1." + juce::String (i)));
+}
+
+TEST_F (UpdateStateFiles, AFailedWriteLeavesThePreviousFileWhole)
+{
+    auto skipped = object ({});
+
+    for (int i = 0; i < 200; ++i)
+        skipped.getDynamicObject()->setProperty ("product" + juce::String (i), "1." + juce::String (i));
+
+    writeText (stateFile(), toText (object ({{"enabled", false}, {"skipped", skipped}})));
+    const auto before = stateFile().loadFileAsString();
+    ASSERT_GT (before.length(), 4096);
+
+    // The other process can write at most 4 KiB to any file, as on a nearly full disk.
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray{VELTO_SKIP_WRITER, "late", "1", "4096"}));
+    ASSERT_TRUE (other.waitForProcessToFinish (30000));
+    EXPECT_EQ (other.getExitCode(), 3u);
+
+    EXPECT_EQ (stateFile().loadFileAsString(), before);
+    EXPECT_FALSE (static_cast<bool> (brupdate::readState().getProperty ("enabled", true)));
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 2)
+        << "only state.json and the lock file remain";
+}
+
+TEST_F (UpdateStateFiles, WritesCompactFilesThatReadBack)
+{
+    ASSERT_EQ (brupdate::recordSkip ("velto", "1.2"), "");
+    const auto text = stateFile().loadFileAsString();
+    EXPECT_FALSE (text.containsChar ('\n')) << text;
+    EXPECT_EQ (brupdate::readState()["skipped"]["velto"], juce::var ("1.2"));
+
+    // A state just under the read limit, which one more skip would take past it: that write would
+    // leave a file that reads as absent, so it is not made, and the skip says so.
+    const auto withPad = [] (int length)
+    { return juce::JSON::toString (object ({{"skipped", object ({{"pad", juce::String::repeatedString ("x", length)}})}}), true); };
+    const auto padLength = (int)brupdate::kMaxStateFileBytes - withPad (0).getNumBytesAsUTF8() - 5;
+    writeText (stateFile(), withPad (padLength));
+    ASSERT_EQ (brupdate::readState()["skipped"]["pad"].toString().length(), padLength);
+    const auto before = stateFile().getSize();
+    EXPECT_EQ (brupdate::recordSkip ("velto", "1.3"), brupdate::kFilesNotSaved);
+    EXPECT_EQ (stateFile().getSize(), before);
+}
+
+TEST_F (UpdateStateFiles, TheLockExcludesOtherHoldersAndGivesUpInBoundedTime)
+{
+    brupdate::ScopedFilesLock held;
+    ASSERT_TRUE (held.isHeld());
+    EXPECT_TRUE (folder.getChildFile (".lock").existsAsFile()) << "the lock belongs to this user's updates folder";
+
+    const auto started = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (brupdate::recordSkip ("velto", "1.2"), brupdate::kFilesBusy);
+    const auto waited = juce::Time::getMillisecondCounter() - started;
+
+    EXPECT_GE (waited, (juce::uint32)brupdate::kFilesLockWaitMs - 50);
+    EXPECT_LT (waited, (juce::uint32)brupdate::kFilesLockWaitMs + 3000);
+    EXPECT_FALSE (stateFile().exists());
+
+    // Reads still see whole files, since files are only ever replaced whole.
+    EXPECT_TRUE (brupdate::readState().getDynamicObject() != nullptr);
 }
 } // namespace

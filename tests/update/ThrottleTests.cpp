@@ -129,4 +129,28 @@ TEST_F (UpdateThrottling, TimesFarOutOfRangeStillFollowTheRules)
         EXPECT_EQ (checkOnce(), fetches) << text;
     }
 }
+
+// A fixed clock tells "less than" from "at most": each wait is over exactly at its full length.
+TEST_F (UpdateThrottling, WaitsAreOverExactlyAtTheirFullLength)
+{
+    constexpr juce::int64 clockNow = 1800000000000;
+    constexpr juce::int64 twentyHours = 20 * kHourMs;
+
+    const ScheduleCase cases[] = {
+        {"fetched one millisecond short of 20 hours ago", true, twentyHours - 1, twentyHours, false},
+        {"fetched exactly 20 hours ago", true, twentyHours, twentyHours, true},
+        {"attempted one millisecond short of an hour ago", true, twentyHours, kHourMs - 1, false},
+        {"attempted exactly an hour ago", true, twentyHours, kHourMs, true},
+    };
+
+    juce::SharedResourcePointer<brupdate::Service> service;
+    service->clock = [] { return clockNow; };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeCache (offering ("1.1"), clockNow - c.fetchedAgo, clockNow - c.attemptedAgo);
+        EXPECT_EQ (checkOnce(), c.fetches);
+    }
+}
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct VersionCase
@@ -65,12 +67,40 @@ const UrlCase urlCases[] = {
     {"http://127.0.0.1:80@example.com/feed", false},
     {"http://localhost:80@example.com/feed", false},
     {"http://127.0.0.1:/feed", false},
+    // Every RFC 3986 character but the quotes and "$" passes; anything a shell could act on does not.
+    {"https://a.example/p-._~:/?#[]@!&()*+,;=%20x", true},
+    {"https://example.invalid/$(touch pwned)", false},
+    {"https://example.invalid/`touch pwned`", false},
+    {"https://example.invalid/\"; touch pwned; \"", false},
+    {"https://example.invalid/'x'", false},
+    {"https://example.invalid/a\\b", false},
+    {"https://example.invalid/a b", false},
+    {"https://example.invalid/a\tb", false},
+    {"https://example.invalid/a\nb", false},
+    {"https://example.invalid/<script>", false},
+    {"https://example.invalid/a|b", false},
+    {"https://ex\xc3\xa4mple.invalid/", false},
+    {"https://example.invalid/%zz", false},
+    {"https://example.invalid/%4", false},
 };
 
 TEST (UpdateVersionRules, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisMachine)
 {
     for (const auto& c : urlCases)
-        EXPECT_EQ (brupdate::acceptableUrl (c.url), c.acceptable) << c.url;
+        EXPECT_EQ (brupdate::acceptableUrl (juce::String::fromUTF8 (c.url)), c.acceptable) << c.url;
+}
+
+TEST (UpdateVersionRules, PinsOutsideNumbersToTheirRange)
+{
+    const std::pair<juce::var, juce::int64> cases[] = {
+        {7, 7},           {-7, 0},     {(juce::int64)1 << 40, 1000}, {1e300, 1000},
+        {-1e300, 0},      {2.9, 2},    {std::numeric_limits<double>::quiet_NaN(), 0},
+        {"12", 12},       {"abc", 0},  {"1e999", 1000},
+        {juce::var(), 0}, {true, 1},
+    };
+
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ (brupdate::clampedInteger (value, 0, 1000), expected) << value.toString();
 }
 
 TEST (UpdateVersionRules, MakesSiteRelativeLinksAbsolute)
@@ -92,6 +122,11 @@ TEST (UpdateVersionRules, RecognisesTheFeedsOuterShape)
         {R"({ "schema": 1 })", false},
         {R"({ "products": {} })", false},
         {R"([ { "schema": 1, "products": {} } ])", false},
+        // Out-of-range numbers are pinned before they become integers, never converted as they are.
+        {R"({ "schema": 1e300, "products": {} })", false},
+        {R"({ "schema": -1e300, "products": {} })", false},
+        {R"({ "schema": "1e999", "products": {} })", false},
+        {R"({ "schema": 1.5, "products": {} })", true},
         {"", false},
     };
 
