@@ -23,19 +23,19 @@ juce::String couldNotReach()
     return juce::String ("Could not reach ") + kSiteDomain + ". Check your internet connection.";
 }
 
-juce::String problemWith (WriteResult result)
+struct CacheChange
 {
-    return result == WriteResult::written ? juce::String() : juce::String (kFilesNotSaved);
-}
+    juce::String problem; // empty when the cache was rewritten
+    bool wouldNotReadBack = false;
+};
 
-// Recorded before the transfer starts, so that other processes opening an editor meanwhile
-// do not start fetches of their own.
-juce::String recordAttempt (juce::int64 startedAt)
+// Rewrites the cache under the lock with the given keys set, carrying every other key over.
+CacheChange changeCache (std::initializer_list<std::pair<juce::Identifier, juce::var>> fields)
 {
     const ScopedFilesLock guard;
 
     if (!guard.isHeld())
-        return kFilesBusy;
+        return {kFilesBusy};
 
     const auto file = cacheFile();
     auto cache = readJsonFile (file);
@@ -43,30 +43,15 @@ juce::String recordAttempt (juce::int64 startedAt)
     if (!isJsonObject (cache))
         cache = juce::var (new juce::DynamicObject());
 
-    cache.getDynamicObject()->setProperty ("attemptedAt", startedAt);
-    return problemWith (writeJsonFile (file, cache));
-}
+    for (const auto& [key, value] : fields)
+        cache.getDynamicObject()->setProperty (key, value);
 
-// Keeps the feed for later editor openings; a feed whose cache would not read back is refused, since
-// an unreadable cache would defeat the schedule and have every editor opening fetch again.
-juce::String storeFeed (const juce::var& document, juce::int64 fetchedAt, bool& refused)
-{
-    const ScopedFilesLock guard;
-
-    if (!guard.isHeld())
-        return kFilesBusy;
-
-    const auto file = cacheFile();
-    auto cache = readJsonFile (file);
-
-    if (!isJsonObject (cache))
-        cache = juce::var (new juce::DynamicObject());
-
-    cache.getDynamicObject()->setProperty ("fetchedAt", fetchedAt);
-    cache.getDynamicObject()->setProperty ("feed", document);
     const auto result = writeJsonFile (file, cache);
-    refused = result == WriteResult::wouldNotReadBack;
-    return refused ? couldNotRead : problemWith (result);
+
+    if (result == WriteResult::written)
+        return {};
+
+    return {kFilesNotSaved, result == WriteResult::wouldNotReadBack};
 }
 
 bool isRedirect (int status) noexcept
@@ -150,7 +135,9 @@ juce::String Service::Fetcher::interrupted() const
 
 void Service::Fetcher::run()
 {
-    const auto attemptProblem = recordAttempt (now());
+    // Recorded before the transfer starts, so that other processes opening an editor meanwhile
+    // do not start fetches of their own.
+    const auto attemptProblem = changeCache ({{"attemptedAt", now()}}).problem;
 
     juce::MemoryBlock body;
     auto error = download (body);
@@ -169,12 +156,15 @@ void Service::Fetcher::run()
             error = couldNotRead;
     }
 
+    // A feed whose cache would not read back is refused: an unreadable cache would defeat the
+    // schedule and have every editor opening fetch again.
     if (error.isEmpty())
     {
-        bool refused = false;
-        error = storeFeed (document, finishedAt, refused);
+        const auto stored = changeCache ({{"fetchedAt", finishedAt}, {"feed", document}});
+        error = stored.wouldNotReadBack ? couldNotRead : stored.problem;
 
-        if (refused)
+        // A feed that could not be saved for another reason is still true, and is handed over.
+        if (stored.wouldNotReadBack)
             document = juce::var();
     }
     else
