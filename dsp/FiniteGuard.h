@@ -2,24 +2,47 @@
 
 #include "Velto.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace brindle
 {
 
 // Keeps one bad sample from silencing the track for the rest of the session. NaN and infinity
-// are taken as silence where they enter, and a channel whose filter state has nevertheless gone
+// are taken as silence where they enter, and a channel whose state has nevertheless gone
 // non-finite (a burst near the float limit overflows inside the chain) starts afresh at the end
-// of the block. Finite input never meets either, so its output is unchanged.
+// of the block. Finite input that stays within range never meets either, so its output is unchanged.
 namespace finiteguard
 {
 
-// Replaces every NaN or infinite sample with 0.
-void silenceNonFinite (float* samples, int n);
+// An exponent of all ones is NaN or infinity: a plain bit test, which the compiler vectorises.
+inline bool isFinite (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (bits & 0x7F800000u) != 0x7F800000u;
+}
 
-// True when every recursive and filter-history value of the channel is finite.
-bool stateIsFinite (const Velto::Channel& channel);
+// Replaces every NaN or infinite sample with 0. Inline: hosts may call with a handful of samples.
+inline void silenceNonFinite (float* samples, int n)
+{
+    for (int i = 0; i < n; ++i)
+        samples[i] = isFinite (samples[i]) ? samples[i] : 0.0f;
+}
 
-// Clears the channel's recursive and filter-history state (not its delay line, which holds only
-// finite input and whose read position passes each sample once).
+// True when the channel's one-pole and hysteresis states are finite. A non-finite value anywhere
+// in the chain passes through one of them (the oversampler histories lie between the envelope and
+// the DC blocker), and none of them ever returns from NaN or infinity on its own, so they are
+// enough to tell, at a handful of instructions per block.
+inline bool stateIsFinite (const Velto::Channel& channel)
+{
+    return isFinite (channel.hfState) && isFinite (channel.bumpState) && isFinite (channel.envelope) &&
+           isFinite (channel.hissState) && isFinite (channel.dcIn) && isFinite (channel.dcOut) &&
+           isFinite (channel.satPrev) && isFinite (channel.hysteresis);
+}
+
+// Clears the channel's recursive state and oversampler histories (not its delay line, which holds
+// only finite input and whose read position passes each sample once).
 void clearState (Velto::Channel& channel);
 
 // Silences the non-finite samples of a block the guard had to step in for and returns the sum of
