@@ -1,12 +1,17 @@
 #include "ParameterLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veltoparam
 {
 juce::String percentText (float value, int)
 {
-    const auto rounded = static_cast<int> (value + std::copysign (0.49999997f, value));
+    // A host may ask for the text of any value; NaN and values no percentage reaches are held
+    // inside a range the integer conversion is defined for.
+    constexpr float limit = 1.0e6f;
+    const auto held = std::isnan (value) ? 0.0f : std::clamp (value, -limit, limit);
+    const auto rounded = static_cast<int> (held + std::copysign (0.49999997f, held));
     return juce::String (rounded) + " %";
 }
 

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterLayout.h"
+#include "SavedState.h"
 #include "editor/PluginEditor.h"
 
 namespace
@@ -158,44 +159,21 @@ void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
+    const auto xml = veltostate::readStateXml (data, sizeInBytes);
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    // Older projects may carry the tree type in another letter case.
+    // Older projects may carry the tree type in another letter case; it is saved back as "PARAMS".
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    auto restored = juce::ValueTree::fromXml (*xml);
-    keepValuesMissingFrom (restored);
-    apvts.replaceState (restored);
-}
+    // Whatever the blob held, the tree kept (and saved again) has exactly one usable value per parameter.
+    std::vector<veltostate::StateValue> values;
 
-// The value tree state resets a parameter that the restored tree leaves out (or lists without a
-// value) to its default; an older or hand-edited project should leave it where it is instead.
-void VeltoProcessor::keepValuesMissingFrom (juce::ValueTree& restored) const
-{
     for (auto* parameter : getParameters())
-    {
-        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            values.push_back ({*ranged, rawValue (ranged->getParameterID())});
 
-        if (withId == nullptr)
-            continue;
-
-        const auto& id = withId->paramID;
-        auto entry = restored.getChildWithProperty ("id", id);
-
-        if (!entry.isValid())
-        {
-            entry = juce::ValueTree ("PARAM");
-            entry.setProperty ("id", id, nullptr);
-            restored.appendChild (entry, nullptr);
-        }
-
-        if (!entry.hasProperty ("value"))
-            entry.setProperty ("value", rawValue (id), nullptr);
-    }
+    veltostate::takeValuesFrom (*xml, values);
+    apvts.replaceState (veltostate::canonicalTree (apvts.state.getType(), values));
 }
 
 bool VeltoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -48,7 +48,6 @@ public:
 private:
     void startFromExactDefaults();
     float rawValue (juce::StringRef id) const noexcept;
-    void keepValuesMissingFrom (juce::ValueTree& restored) const;
     void publishLevels (float input, float output) noexcept;
 
     brindle::Velto engine;

@@ -8,10 +8,14 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -56,10 +60,13 @@ std::string ascii (const char16* text)
     return result;
 }
 
-// A growable in-memory IBStream, enough for a plug-in that writes its answer and leaves.
+// An in-memory IBStream: a plug-in reads what it is given and writes its answer.
 class MemoryStream final : public IBStream
 {
 public:
+    MemoryStream() = default;
+    explicit MemoryStream (std::string initial) : data (std::move (initial)) {}
+
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
         if (std::memcmp (iid, IBStream_iid, sizeof (TUID)) == 0 || std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0)
@@ -75,17 +82,23 @@ public:
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
 
-    tresult PLUGIN_API read (void*, int32, int32* numBytesRead) override
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
     {
-        if (numBytesRead != nullptr)
-            *numBytesRead = 0;
+        const auto count = std::min (static_cast<size_t> (std::max (numBytes, 0)), data.size() - position);
+        std::memcpy (buffer, data.data() + position, count);
+        position += count;
 
-        return kResultFalse;
+        if (numBytesRead != nullptr)
+            *numBytesRead = static_cast<int32> (count);
+
+        return kResultOk;
     }
 
     tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
     {
-        data.append (static_cast<const char*> (buffer), static_cast<size_t> (numBytes));
+        data.replace (position, static_cast<size_t> (numBytes), static_cast<const char*> (buffer),
+                      static_cast<size_t> (numBytes));
+        position += static_cast<size_t> (numBytes);
 
         if (numBytesWritten != nullptr)
             *numBytesWritten = numBytes;
@@ -93,15 +106,31 @@ public:
         return kResultOk;
     }
 
-    tresult PLUGIN_API seek (int64, int32, int64*) override { return kNotImplemented; }
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const auto base = mode == kIBSeekSet   ? 0
+                          : mode == kIBSeekCur ? static_cast<int64> (position)
+                                               : static_cast<int64> (data.size());
+
+        if (base + pos < 0 || base + pos > static_cast<int64> (data.size()))
+            return kInvalidArgument;
+
+        position = static_cast<size_t> (base + pos);
+
+        if (result != nullptr)
+            *result = static_cast<int64> (position);
+
+        return kResultOk;
+    }
 
     tresult PLUGIN_API tell (int64* pos) override
     {
-        *pos = static_cast<int64> (data.size());
+        *pos = static_cast<int64> (position);
         return kResultOk;
     }
 
     std::string data;
+    size_t position = 0;
 };
 
 struct ExpectedClass
@@ -270,4 +299,130 @@ TEST_F (Vst3Factory, CompatibilityClassListsNoReplacedClasses)
     EXPECT_EQ (compatibility->getCompatibilityJSON (&stream), kResultOk);
     EXPECT_EQ (stream.data, "[]");
     compatibility->release();
+}
+
+namespace
+{
+// A saved-state blob as JUCE's copyXmlToBinary lays it out: "VC2!", length, text, zero byte.
+std::string stateBlob (const std::string& xml)
+{
+    std::string blob = "VC2!";
+    const auto length = static_cast<uint32> (xml.size());
+
+    for (int shift = 0; shift < 32; shift += 8)
+        blob += static_cast<char> ((length >> shift) & 0xFF);
+
+    return blob + xml + '\0';
+}
+
+std::string repeated (const std::string& text, int count)
+{
+    std::string result;
+
+    for (int i = 0; i < count; ++i)
+        result += text;
+
+    return result;
+}
+
+// Hosts restore projects on threads of their own, some with small stacks; there a parser that
+// recursed once per level of nesting would overflow long before any size limit.
+void runOnSmallStack (const std::function<void()>& work)
+{
+    constexpr size_t stackBytes = 256 * 1024;
+    pthread_attr_t attributes;
+    ASSERT_EQ (pthread_attr_init (&attributes), 0);
+    ASSERT_EQ (pthread_attr_setstacksize (&attributes, stackBytes), 0);
+
+    pthread_t thread;
+    const auto run = [] (void* job) -> void*
+    {
+        (*static_cast<const std::function<void()>*> (job))();
+        return nullptr;
+    };
+    ASSERT_EQ (pthread_create (&thread, &attributes, run, const_cast<std::function<void()>*> (&work)), 0);
+    pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attributes);
+}
+
+struct CraftedState
+{
+    const char* name;
+    std::string blob;
+};
+
+// Deep nesting, plain and hidden from a scan that reads markup differently from JUCE's parser.
+std::vector<CraftedState> craftedStates()
+{
+    const auto deep = [] (int levels) { return repeated ("<a>", levels); };
+    const std::string children = "<PARAM id=\"mix\" value=\"40.0\"/>";
+
+    return {
+        {"NestedBeyondTheSizeCap", stateBlob ("<PARAMS>" + deep (70000))},
+        {"NestedWithinTheSizeCap", stateBlob ("<PARAMS>" + deep (20000))},
+        {"EntityRunningPastItsQuote", stateBlob ("<PARAMS v=\"&q\" w=' ;\" >" + deep (15000) + "'>")},
+        {"DocumentTypeEntity",
+         stateBlob ("<!DOCTYPE PARAMS [<!ENTITY e \"" + deep (15000) + "\">]><PARAMS>&e;" + children + "</PARAMS>")},
+        {"OverlongLessThan", stateBlob ("<PARAMS>" + repeated ("\xC0\xBC"
+                                                               "a>",
+                                                               15000))},
+        {"LeadByteSwallowingAQuote", stateBlob ("<PARAMS v=\"\xC3\" w=\">" + deep (15000) + "\">")},
+        {"UnknownEntityOfTags", stateBlob ("<PARAMS>&" + deep (15000) + ";")},
+    };
+}
+
+std::string savedState (Vst::IComponent& component)
+{
+    MemoryStream out;
+    EXPECT_EQ (component.getState (&out), kResultOk);
+    return out.data;
+}
+
+tresult restoreOnSmallStack (Vst::IComponent& component, const std::string& blob)
+{
+    tresult result = kInternalError;
+    runOnSmallStack (
+        [&]
+        {
+            MemoryStream in (blob);
+            result = component.setState (&in);
+        });
+    return result;
+}
+} // namespace
+
+TEST_F (Vst3Factory, CraftedStatesOnASmallStackLeaveTheParametersAlone)
+{
+    const auto cid = idFromHex (kComponentId);
+    void* object = nullptr;
+    ASSERT_EQ (factory->createInstance (cid.data(), Vst::IComponent_iid, &object), kResultOk);
+    auto* component = static_cast<Vst::IComponent*> (object);
+    ASSERT_EQ (component->initialize (nullptr), kResultOk);
+    const auto before = savedState (*component);
+
+    for (const auto& crafted : craftedStates())
+    {
+        restoreOnSmallStack (*component, crafted.blob);
+        EXPECT_EQ (savedState (*component), before) << crafted.name;
+    }
+
+    // An ordinary restore on the same thread still works, and what is held is saved back canonical.
+    const auto restored = stateBlob ("<params><PARAM id=\"wobble\" value=\"60\"/><PARAM id=\"wear\" value=\"70\"/>"
+                                     "<PARAM id=\"mix\" value=\"5\"/><PARAM id=\"mix\" value=\"40\"/>"
+                                     "<PARAM id=\"tape\" value=\"2\"/><PARAM id=\"drive\" value=\"nan\"/>"
+                                     "<extra/></params>");
+    EXPECT_EQ (restoreOnSmallStack (*component, restored), kResultTrue);
+
+    const auto saved = savedState (*component);
+    const auto text = saved.substr (8, saved.find ('\0', 8) - 8);
+    EXPECT_EQ (text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS>"
+                     "<PARAM id=\"drive\" value=\"0.0\"/>"
+                     "<PARAM id=\"mix\" value=\"40.0\"/>"
+                     "<PARAM id=\"tape\" value=\"2.0\"/>"
+                     "<PARAM id=\"wear\" value=\"70.0\"/>"
+                     "<PARAM id=\"wobble\" value=\"60.0\"/>"
+                     "</PARAMS>");
+
+    component->terminate();
+    component->release();
 }

@@ -3,6 +3,8 @@
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
 
+#include <limits>
+
 namespace
 {
 struct ExpectedParameter
@@ -106,7 +108,14 @@ INSTANTIATE_TEST_SUITE_P (ParameterLayout, PercentText,
                                            PercentTextCase{0.49f, "0 %"}, PercentTextCase{0.5f, "1 %"},
                                            PercentTextCase{25.0f, "25 %"}, PercentTextCase{99.5f, "100 %"},
                                            PercentTextCase{100.0f, "100 %"}, PercentTextCase{-0.4f, "0 %"},
-                                           PercentTextCase{-0.5f, "-1 %"}, PercentTextCase{-12.6f, "-13 %"}));
+                                           PercentTextCase{-0.5f, "-1 %"}, PercentTextCase{-12.6f, "-13 %"},
+                                           // Values a host may ask about but no percentage holds: defined text, no
+                                           // undefined float-to-int conversion.
+                                           PercentTextCase{std::numeric_limits<float>::quiet_NaN(), "0 %"},
+                                           PercentTextCase{std::numeric_limits<float>::infinity(), "1000000 %"},
+                                           PercentTextCase{-std::numeric_limits<float>::infinity(), "-1000000 %"},
+                                           PercentTextCase{3.0e9f, "1000000 %"},
+                                           PercentTextCase{-std::numeric_limits<float>::max(), "-1000000 %"}));
 
 TEST (ParameterLayout, FloatParametersShowTheirValueAsPercentText)
 {

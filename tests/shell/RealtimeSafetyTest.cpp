@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -71,6 +72,14 @@ TEST_P (ProcessBlockAllocations, NeverAllocateWhileParametersMove)
                 100.0f * sweep);
         fillSine (buffer, block * blockSize, block % 4 == 3 ? 0.0f : 0.9f);
 
+        // Now and then a bad sample from upstream, and a run the chain overflows on: the engine's
+        // way back must not allocate either.
+        if (block % 5 == 2)
+            buffer.setSample (0, blockSize / 2, std::numeric_limits<float>::quiet_NaN());
+        if (block % 7 == 4)
+            for (int i = 0; i < std::min (blockSize, 64); ++i)
+                buffer.setSample (numChannels - 1, i, std::numeric_limits<float>::max());
+
         long allocations = 0;
         {
             ScopedAllocationCounter counter;
@@ -111,6 +120,8 @@ enum class Input
     overdriven,
     silent,
     loudThenSilent,
+    loudWithNonFinite, // NaN and infinities now and then, as a faulty upstream plug-in sends them
+    loudWithOverflow,  // runs of samples at the float limit, which overflow inside the chain
 };
 
 struct OutputCase
@@ -138,6 +149,14 @@ float inputSample (Input input, int i, int numSamples)
         return 0.0f;
     case Input::loudThenSilent:
         return i < numSamples / 8 ? square : 0.0f;
+    case Input::loudWithNonFinite:
+    {
+        constexpr float bad[]{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()};
+        return i % 4801 == 100 ? bad[(i / 4801) % 3] : square;
+    }
+    case Input::loudWithOverflow:
+        return i % 24000 < 64 ? std::numeric_limits<float>::max() * square : square;
     }
 
     return 0.0f;
@@ -190,5 +209,11 @@ INSTANTIATE_TEST_SUITE_P (RealtimeSafety, OutputValues,
                                            OutputCase{"SilentNoWear", Input::silent, 0, 0, 100, 2, 0},
                                            OutputCase{"DecayNoWear", Input::loudThenSilent, 0, 0, 100, 0, 100},
                                            OutputCase{"DecayAllMax", Input::loudThenSilent, 100, 100, 100, 2, 100},
-                                           OutputCase{"DecayHalfMix", Input::loudThenSilent, 50, 0, 50, 1, 50}),
+                                           OutputCase{"DecayHalfMix", Input::loudThenSilent, 50, 0, 50, 1, 50},
+                                           OutputCase{"NonFiniteDry", Input::loudWithNonFinite, 25, 30, 0, 0, 0},
+                                           OutputCase{"NonFiniteHalfMix", Input::loudWithNonFinite, 25, 30, 50, 1, 20},
+                                           OutputCase{"NonFiniteWet", Input::loudWithNonFinite, 100, 100, 100, 2, 100},
+                                           OutputCase{"OverflowDry", Input::loudWithOverflow, 25, 30, 0, 0, 0},
+                                           OutputCase{"OverflowHalfMix", Input::loudWithOverflow, 50, 0, 50, 1, 50},
+                                           OutputCase{"OverflowWet", Input::loudWithOverflow, 25, 30, 100, 0, 0}),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });

@@ -62,6 +62,37 @@ void expectValues (VeltoProcessor& processor, const Values& v)
     EXPECT_FLOAT_EQ (raw ("tape"), v.tape);
     EXPECT_FLOAT_EQ (raw ("drive"), v.drive);
 }
+
+juce::String savedXmlText (VeltoProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    return juce::String::fromUTF8 (bytes + 8, (int)blob.getSize() - 9);
+}
+
+// What a restore leaves to be saved: the "PARAMS" root with exactly the five "PARAM" children, each
+// holding only its id and a value on its grid, whatever the restored blob held.
+void expectCanonicalSavedState (VeltoProcessor& processor, const Values& v)
+{
+    const auto text = savedXmlText (processor);
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr) << text;
+    EXPECT_EQ (xml->getTagName(), "PARAMS");
+    EXPECT_EQ (xml->getNumChildElements(), 5) << text;
+
+    const std::pair<const char*, float> expected[]{
+        {"wobble", v.wobble}, {"wear", v.wear}, {"mix", v.mix}, {"tape", v.tape}, {"drive", v.drive}};
+
+    for (const auto& [id, value] : expected)
+    {
+        const auto* child = xml->getChildByAttribute ("id", id);
+        ASSERT_NE (child, nullptr) << id << " in " << text;
+        EXPECT_EQ (child->getTagName(), "PARAM") << text;
+        EXPECT_EQ (child->getNumAttributes(), 2) << text;
+        EXPECT_FLOAT_EQ ((float)child->getDoubleAttribute ("value"), value) << text;
+    }
+}
 } // namespace
 
 TEST (SavedState, FreshInstanceSavesTheDefaultsAsSingleLineXml)
@@ -125,6 +156,7 @@ TEST_P (Restore, AppliesWhatItCanUseAndIgnoresTheRest)
     const auto& blob = GetParam().blob;
     processor.setStateInformation (blob.getData(), (int)blob.getSize());
     expectValues (processor, GetParam().expected);
+    expectCanonicalSavedState (processor, GetParam().expected);
 }
 
 namespace
@@ -134,10 +166,40 @@ juce::MemoryBlock truncated (const juce::MemoryBlock& blob, size_t size)
     return {blob.getData(), size};
 }
 
+// The valid state with one child's value written as `text`.
+juce::String withValue (const char* id, const juce::String& text)
+{
+    const auto entry = juce::String ("<PARAM id=\"") + id + "\" value=\"";
+    auto xml = paramsXml ("PARAMS", true);
+    const auto start = xml.indexOf (entry) + entry.length();
+    return xml.replaceSection (start, xml.indexOfChar (start, '"') - start, text);
+}
+
+// The valid state with `inside` right after the root's start tag and `tag` as its start tag.
+juce::String validAround (const juce::String& inside, const juce::String& tag = "<PARAMS>")
+{
+    return paramsXml ("PARAMS", true).replace ("<PARAMS>", tag + inside);
+}
+
+juce::String nested (int depth)
+{
+    return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
+}
+
+Values with (Values v, float Values::*member, float value)
+{
+    v.*member = value;
+    return v;
+}
+
 std::vector<RestoreCase> restoreCases()
 {
     const auto valid = paramsXml ("PARAMS", true);
     const auto validBlob = makeBlob (valid);
+    const auto beforeWobble = with (kRestored, &Values::wobble, kBefore.wobble);
+    const auto beforeWear = with (kRestored, &Values::wear, kBefore.wear);
+    const auto beforeMix = with (kRestored, &Values::mix, kBefore.mix);
+    const auto beforeDrive = with (kRestored, &Values::drive, kBefore.drive);
 
     return {
         {"Valid", validBlob, kRestored},
@@ -155,6 +217,64 @@ std::vector<RestoreCase> restoreCases()
         {"DriveWithoutValue",
          makeBlob (paramsXml ("PARAMS", false).replace ("</PARAMS>", "<PARAM id=\"drive\"/></PARAMS>")),
          kRestoredKeepingDrive},
+
+        // Values that are not finite numbers keep the current value; finite ones land on the grid.
+        {"NotANumber", makeBlob (withValue ("wobble", "nan")), beforeWobble},
+        {"Infinity", makeBlob (withValue ("wear", "inf")), beforeWear},
+        {"MinusInfinity", makeBlob (withValue ("mix", "-inf")), beforeMix},
+        {"Letters", makeBlob (withValue ("drive", "abc")), beforeDrive},
+        {"EmptyValue", makeBlob (withValue ("drive", "")), beforeDrive},
+        {"NumberThenLetters", makeBlob (withValue ("wobble", "60abc")), beforeWobble},
+        {"BeyondDoubleRange", makeBlob (withValue ("wear", "1e400")), beforeWear},
+        {"OffGrid", makeBlob (withValue ("wobble", "33.33")), with (kRestored, &Values::wobble, 33.3f)},
+        {"AboveRange", makeBlob (withValue ("mix", "1e300")), with (kRestored, &Values::mix, 100.0f)},
+        {"BelowRange", makeBlob (withValue ("drive", "-5")), with (kRestored, &Values::drive, 0.0f)},
+        {"TapeBetweenIndices", makeBlob (withValue ("tape", "0.6")), with (kRestored, &Values::tape, 1.0f)},
+        {"TapeBeyondLast", makeBlob (withValue ("tape", "7")), kRestored},
+        {"SpacesAroundNumber", makeBlob (withValue ("mix", " 40 ")), kRestored},
+
+        // Of duplicates the last usable value counts; unknown children are dropped.
+        {"LastDuplicateWins", makeBlob (valid.replace ("</PARAMS>", "<PARAM id=\"mix\" value=\"55\"/></PARAMS>")),
+         with (kRestored, &Values::mix, 55.0f)},
+        {"LastUsableDuplicateWins",
+         makeBlob (valid.replace ("</PARAMS>", "<PARAM id=\"mix\" value=\"nan\"/></PARAMS>")), kRestored},
+        {"FirstOfDuplicatesLosesToLater", makeBlob (validAround ("<PARAM id=\"mix\" value=\"5\"/>")), kRestored},
+        {"UnknownChildren",
+         makeBlob (valid.replace ("</PARAMS>", "<STATE id=\"mix\" value=\"5\"/><PARAM id=\"x\" value=\"1\"/>"
+                                               "<PARAM value=\"3\"/></PARAMS>")),
+         kRestored},
+        {"LowerCaseChildren", makeBlob (valid.replace ("PARAM ", "param ")), kRestored},
+
+        // Larger than any state could be: not looked at.
+        {"OverSizeCap", makeBlob (validAround ("<!--" + juce::String::repeatedString ("x", 70000) + "-->")), kBefore},
+
+        // Deeper than the state's two levels: refused before the recursive parser sees it.
+        {"ThirdLevel", makeBlob (valid.replace ("</PARAMS>", "<PARAM id=\"x\" value=\"1\"><b/></PARAM></PARAMS>")),
+         kBefore},
+        {"DeepNesting", makeBlob (validAround (nested (5000))), kBefore},
+
+        // Markup that hides no nesting, read as the parser reads it.
+        {"TagsInComment", makeBlob (validAround ("<!-- <a><a><a> -->")), kRestored},
+        {"CommentThatLooksClosedAtOnce", makeBlob (validAround ("<!--><a><a><a>-->")), kRestored},
+        {"TagsInCData", makeBlob (validAround ("<![CDATA[<a><a><a>]]>")), kRestored},
+        {"TagsInAttributeValues", makeBlob (validAround ("", "<PARAMS note=\"<a><a>>\" other='\"<b>' >")), kRestored},
+        {"DeclarationAndCommentsFirst", makeBlob ("<?xml version=\"1.0\"?>\n<!-- saved --> " + valid), kRestored},
+        {"ExplicitEndTags", makeBlob (valid.replace ("value=\"60.0\"/>", "value=\"60.0\"></PARAM>")), kRestored},
+        {"TextBetweenChildren", makeBlob (validAround ("hello > world")), kRestored},
+        {"NestingAfterTheRoot", makeBlob (valid + nested (5000)), kRestored},
+
+        // Markup the parser may read differently from any simple scan: refused whole.
+        {"DocumentTypeEntityExpandingToElements",
+         makeBlob ("<!DOCTYPE PARAMS [<!ENTITY e \"<a><a><a></a></a></a>\">]>" + validAround ("&e;")), kBefore},
+        {"EntityRunningPastItsQuote", makeBlob (validAround ("<a><a><a></a></a></a>", "<PARAMS v=\"&q\" w=' ;\" >")),
+         kBefore},
+        {"EntityInText", makeBlob (validAround ("&amp;")), kBefore},
+        {"ProcessingInstructionBeforeText", makeBlob (validAround ("<?pi?>text")), kBefore},
+        {"UnquotedAttribute", makeBlob (validAround ("", "<PARAMS a=1>")), kBefore},
+        {"GapAfterLessThan", makeBlob (valid.replace ("<PARAM ", "< PARAM ")), kBefore},
+        {"CommentInsideTag", makeBlob (validAround ("", "<PARAMS <!-- c -->>")), kBefore},
+        {"UnterminatedComment", makeBlob (validAround ("<!-- ")), kBefore},
+        {"BytesOutsideAscii", makeBlob (validAround (juce::String::fromUTF8 ("caf\xc3\xa9"))), kBefore},
     };
 }
 } // namespace
