@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -111,6 +112,39 @@ TEST (RenderLoop, ReadAndWriteFailuresStopWithAnError)
     const auto writeResult = renderStream (streamFromBuffer (input, 48000.0), processor, 512, [] (const auto&) { return false; });
     EXPECT_FALSE (writeResult.ok);
     EXPECT_TRUE (writeResult.error.contains ("writing")) << writeResult.error;
+}
+
+// Puts out a NaN or an infinity once it has seen `after` samples.
+class BrokenProcessor : public RecordingProcessor
+{
+public:
+    explicit BrokenProcessor (float badValue) : bad (badValue) {}
+
+    void process (juce::AudioBuffer<float>& block) override
+    {
+        RecordingProcessor::process (block);
+        for (int i = 0; i < block.getNumSamples(); ++i, ++seen)
+            if (seen == 700)
+                block.setSample (block.getNumChannels() - 1, i, bad);
+    }
+
+    float bad;
+    int seen = 0;
+};
+
+TEST (RenderLoop, ANonFiniteOutputSampleFailsTheRender)
+{
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        BrokenProcessor processor (bad);
+        Collector out;
+
+        const auto result = renderStream (streamFromBuffer (ramp (2, 2000), 48000.0), processor, 256, out.writer());
+
+        EXPECT_FALSE (result.ok);
+        EXPECT_TRUE (result.error.contains ("NaN or infinite sample at sample 700")) << result.error;
+        EXPECT_LT (out.length, 2000);
+    }
 }
 
 TEST (RenderLoop, EngineAtMixZeroPassesTheInputThrough)

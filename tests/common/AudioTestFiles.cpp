@@ -1,0 +1,69 @@
+#include "AudioTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace audiotest
+{
+juce::AudioBuffer<float> sine (int numChannels, int length)
+{
+    juce::AudioBuffer<float> audio (numChannels, length);
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < length; ++i)
+            audio.setSample (c, i, 0.4f * (float) std::sin (0.05 * (c + 1) * i));
+    return audio;
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits, bool asFloat)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+    ASSERT_NE (stream, nullptr) << file.getFullPathName();
+    juce::StringPairArray metadata;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, metadata, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release(); // the writer owns it now
+    ASSERT_EQ (writer->isFloatingPoint(), asFloat);
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    const auto reader = openWav (file);
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    if (! reader->read (&audio, 0, audio.getNumSamples(), 0, true, true))
+        return {};
+    return audio;
+}
+
+void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected, float tolerance)
+{
+    ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
+    ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+    for (int c = 0; c < expected.getNumChannels(); ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            ASSERT_NEAR (actual.getSample (c, i), expected.getSample (c, i), tolerance)
+                << "channel " << c << ", sample " << i;
+}
+
+ScratchFolder::ScratchFolder (const juce::String& name)
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, ""))
+{
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    folder.deleteRecursively();
+}
+} // namespace audiotest
