@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "AudioTestFiles.h"
 #include "EngineBlockProcessor.h"
 #include "PluginBlockProcessor.h"
 #include "Render.h"
 #include "RenderOptions.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "ToolRun.h"
 
 #include <cmath>
 #include <optional>
@@ -50,16 +50,6 @@ juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, double s
     return output;
 }
 
-void expectSameSamples (const juce::AudioBuffer<float>& plugin, const juce::AudioBuffer<float>& engine)
-{
-    ASSERT_EQ (plugin.getNumChannels(), engine.getNumChannels());
-    ASSERT_EQ (plugin.getNumSamples(), engine.getNumSamples());
-
-    for (int c = 0; c < engine.getNumChannels(); ++c)
-        for (int i = 0; i < engine.getNumSamples(); ++i)
-            ASSERT_EQ (plugin.getSample (c, i), engine.getSample (c, i)) << "channel " << c << " sample " << i;
-}
-
 struct PathCase
 {
     const char* name;
@@ -90,7 +80,7 @@ TEST_P (RenderPaths, EngineAndPluginGiveTheSameSamples)
     ASSERT_NE (loaded.processor, nullptr) << loaded.error;
     const auto viaPlugin = render (input, c.sampleRate, *loaded.processor, options.blockSize);
 
-    expectSameSamples (viaPlugin, viaEngine);
+    audiotest::expectSameSamples (viaPlugin, viaEngine);
     EXPECT_GT (viaEngine.getRMSLevel (0, 0, viaEngine.getNumSamples()), 0.01f);
 }
 
@@ -114,71 +104,33 @@ INSTANTIATE_TEST_SUITE_P (
 
 namespace
 {
-void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-    ASSERT_NE (stream, nullptr);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int)buffer.getNumChannels(), 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> buffer ((int)reader->numChannels, (int)reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
-}
-
 int runRender (const juce::StringArray& args)
 {
-    juce::StringArray command{VELTO_RENDER_PATH};
-    command.addArray (args);
-    juce::ChildProcess process;
-
-    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return -1;
-
-    process.readAllProcessOutput();
-    return process.waitForProcessToFinish (120000) ? (int)process.getExitCode() : -1;
+    return runTool (VELTO_RENDER_PATH, args).exitCode;
 }
 } // namespace
 
 TEST (VeltoRender, CommandLineGivesTheSameFileThroughThePlugin)
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velto-paths", "");
-    ASSERT_TRUE (folder.createDirectory());
-
-    const auto input = folder.getChildFile ("in.wav");
-    writeFloatWav (input, testSignal (2, 44100.0), 44100.0);
+    const audiotest::ScratchFolder folder ("velto-paths");
+    const auto input = folder / "in.wav";
+    audiotest::writeWav (input, testSignal (2, 44100.0), 44100.0, 32, true);
 
     const juce::StringArray settings{"--wear", "45", "--drive", "20", "--tape", "metal"};
     auto engineArgs =
-        juce::StringArray{input.getFullPathName(), "-o", folder.getChildFile ("engine.wav").getFullPathName()};
+        juce::StringArray{input.getFullPathName(), "-o", (folder / "engine.wav").getFullPathName()};
     auto pluginArgs = juce::StringArray{input.getFullPathName(), "-o",
-                                        folder.getChildFile ("plugin.wav").getFullPathName(), "--plugin"};
+                                        (folder / "plugin.wav").getFullPathName(), "--plugin"};
     engineArgs.addArray (settings);
     pluginArgs.addArray (settings);
 
     EXPECT_EQ (runRender (engineArgs), 0);
     EXPECT_EQ (runRender (pluginArgs), 0);
 
-    const auto viaEngine = readWav (folder.getChildFile ("engine.wav"));
-    const auto viaPlugin = readWav (folder.getChildFile ("plugin.wav"));
+    const auto viaEngine = audiotest::readWav (folder / "engine.wav");
+    const auto viaPlugin = audiotest::readWav (folder / "plugin.wav");
     ASSERT_GT (viaEngine.getNumSamples(), 0);
-    expectSameSamples (viaPlugin, viaEngine);
-
-    folder.deleteRecursively();
+    audiotest::expectSameSamples (viaPlugin, viaEngine);
 }
 
 TEST (VeltoRender, ReportsAMissingBundle)
@@ -220,7 +172,7 @@ TEST_P (PluginOption, TakesAnOptionalBundlePath)
         EXPECT_EQ (*options.plugin, expected);
     }
 
-    EXPECT_EQ (options.input.has_value(), GetParam().hasInput);
+    EXPECT_EQ (! options.inputs.empty(), GetParam().hasInput);
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -18,6 +18,20 @@ private:
     int lastPercent = -1;
 };
 
-// The lines printed after a successful render: settings, files, levels and speed.
-juce::String describeRender (const RenderOptions& options, const juce::String& processorName,
+// One rendered file as the report names it.
+struct RenderedFile
+{
+    juce::String source; // a path, or "built-in demo"
+    juce::String format; // the input's container and sample format; empty for the demo
+    juce::File output;
+};
+
+// The settings the render ran with, as the plug-in's parameters hold them (on their 0.1 grid).
+juce::String describeSettings (const RenderOptions& options, const juce::String& processorName);
+
+// The lines printed after a successful single render: settings, files, levels and speed.
+juce::String describeRender (const RenderOptions& options, const juce::String& processorName, const RenderedFile& file,
                              const AudioStream& input, const RenderResult& result);
+
+// One line per file when rendering several: where it went, its length, levels and speed.
+juce::String describeFileLine (const RenderedFile& file, const AudioStream& input, const RenderResult& result);

@@ -1,10 +1,12 @@
+#include "AudioFileReader.h"
+#include "AudioFileWriter.h"
 #include "ConsoleReport.h"
 #include "DemoSong.h"
 #include "EngineBlockProcessor.h"
+#include "OutputTarget.h"
 #include "PluginBlockProcessor.h"
 #include "Render.h"
 #include "RenderOptions.h"
-#include "WavFiles.h"
 
 #include <iostream>
 #include <optional>
@@ -13,10 +15,135 @@ namespace
 {
 constexpr double kDemoSampleRate = 48000.0;
 
-int fail (const juce::String& message, int exitCode)
+struct FileOutcome
+{
+    juce::String error; // one line; empty on success
+    juce::String processorName;
+    RenderedFile file;
+    AudioStream input;
+    RenderResult result;
+};
+
+std::unique_ptr<BlockProcessor> makeProcessor (const RenderOptions& options, const AudioStream& input, juce::String& error)
+{
+    if (! options.plugin)
+        return std::make_unique<EngineBlockProcessor> (engineControlsFrom (options));
+
+    const auto bundle = *options.plugin == juce::File() ? defaultPluginBundle() : *options.plugin;
+    auto loaded = PluginBlockProcessor::load (bundle, pluginSettingsFrom (options), input.sampleRate, input.numChannels,
+                                              options.blockSize);
+    error = loaded.error;
+    return std::move (loaded.processor);
+}
+
+// Renders one input file, or the demo when there is none, into `output`.
+FileOutcome renderFile (const RenderOptions& options, const std::optional<juce::File>& inputFile, const juce::File& output)
+{
+    FileOutcome outcome;
+    outcome.file = { inputFile ? inputFile->getFullPathName() : juce::String ("built-in demo"), {}, output };
+
+    outcome.error = outputTargetProblem (output, options.inputs);
+    if (outcome.error.isNotEmpty())
+        return outcome;
+
+    std::unique_ptr<AudioFileReader> reader;
+    juce::AudioBuffer<float> demo;
+    if (inputFile)
+    {
+        auto opened = openInputAudio (*inputFile);
+        if (opened.reader == nullptr)
+        {
+            outcome.error = opened.error;
+            return outcome;
+        }
+        reader = std::move (opened.reader);
+        outcome.file.format = reader->getFormatName();
+        outcome.input = streamFromReader (*reader);
+    }
+    else
+    {
+        demo = synthesiseDemo (kDemoSampleRate);
+        outcome.input = streamFromBuffer (demo, kDemoSampleRate);
+    }
+
+    auto processor = makeProcessor (options, outcome.input, outcome.error);
+    if (processor == nullptr)
+        return outcome;
+    outcome.processorName = processor->getName();
+
+    AudioFileWriter writer (output, outcome.input.sampleRate, outcome.input.numChannels);
+    if (! writer.isOpen())
+    {
+        outcome.error = writer.getError();
+        return outcome;
+    }
+
+    TerminalProgress progress ((double) outcome.input.length / outcome.input.sampleRate);
+    outcome.result = renderStream (
+        outcome.input, *processor, options.blockSize,
+        [&writer] (const juce::AudioBuffer<float>& block) { return writer.write (block); },
+        [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
+    progress.finish();
+
+    if (! outcome.result.ok)
+        outcome.error = writer.getError().isNotEmpty() ? writer.getError() : outcome.result.error;
+    else if (! writer.commit())
+        outcome.error = writer.getError();
+    return outcome;
+}
+
+void printError (const juce::String& message)
 {
     std::cerr << "velto-render: error: " << message << std::endl;
-    return exitCode;
+}
+
+// --out-dir: every input in turn, one line each; a failure does not stop the rest.
+int renderEach (const RenderOptions& options)
+{
+    const auto& folder = *options.outputFolder;
+    if (! folder.isDirectory() && ! folder.createDirectory())
+    {
+        printError ("cannot create the output folder '" + folder.getFullPathName() + "'");
+        return 1;
+    }
+
+    const int count = (int) options.inputs.size();
+    int failures = 0;
+    bool settingsShown = false;
+    juce::Array<juce::File> written;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& input = options.inputs[(size_t) i];
+        const auto output = outputFileFor (options, input);
+        const juce::String step = "[" + juce::String (i + 1) + "/" + juce::String (count) + "] ";
+
+        FileOutcome outcome;
+        if (written.contains (output))
+            outcome.error = "'" + output.getFullPathName() + "' already holds the render of an earlier input of the same name";
+        else
+            outcome = renderFile (options, input, output);
+
+        if (outcome.error.isNotEmpty())
+        {
+            ++failures;
+            printError (step + outcome.error);
+            continue;
+        }
+        written.add (output);
+        if (! settingsShown)
+        {
+            std::cout << describeSettings (options, outcome.processorName);
+            settingsShown = true;
+        }
+        std::cout << "  " << step << describeFileLine (outcome.file, outcome.input, outcome.result) << std::endl;
+    }
+
+    if (failures > 0)
+    {
+        printError (juce::String (failures) + " of " + juce::String (count) + " files failed");
+        return 1;
+    }
+    return 0;
 }
 } // namespace
 
@@ -28,7 +155,10 @@ int main (int argc, char* argv[])
 
     const auto parsed = parseRenderOptions (args, juce::File::getCurrentWorkingDirectory());
     if (! parsed.options)
-        return fail (parsed.error, 2);
+    {
+        printError (parsed.error);
+        return 2;
+    }
     const RenderOptions& options = *parsed.options;
     if (options.showHelp)
     {
@@ -36,57 +166,24 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::AudioBuffer<float> demo;
-    AudioStream input;
-    if (options.input)
-    {
-        auto opened = openInputWav (*options.input);
-        if (opened.reader == nullptr)
-            return fail (opened.error, 1);
-        reader = std::move (opened.reader);
-        input = streamFromReader (*reader);
-    }
-    else
-    {
-        demo = synthesiseDemo (kDemoSampleRate);
-        input = streamFromBuffer (demo, kDemoSampleRate);
-    }
-
-    // The plug-in path hosts the VST3 as a DAW does, which needs JUCE's message manager; it must
-    // outlive the processor, so it is declared first.
+    // The plug-in path hosts the VST3 as a DAW does, which needs JUCE's message manager for as
+    // long as any plug-in instance lives.
     std::optional<juce::ScopedJuceInitialiser_GUI> juceRuntime;
-    std::unique_ptr<BlockProcessor> processor;
     if (options.plugin)
-    {
         juceRuntime.emplace();
-        const auto bundle = *options.plugin == juce::File() ? defaultPluginBundle() : *options.plugin;
-        auto loaded = PluginBlockProcessor::load (bundle, pluginSettingsFrom (options), input.sampleRate,
-                                                  input.numChannels, options.blockSize);
-        if (loaded.processor == nullptr)
-            return fail (loaded.error, 1);
-        processor = std::move (loaded.processor);
-    }
-    else
+
+    if (options.outputFolder)
+        return renderEach (options);
+
+    std::optional<juce::File> input;
+    if (! options.inputs.empty())
+        input = options.inputs.front();
+    const auto outcome = renderFile (options, input, options.output);
+    if (outcome.error.isNotEmpty())
     {
-        processor = std::make_unique<EngineBlockProcessor> (engineControlsFrom (options));
+        printError (outcome.error);
+        return 1;
     }
-
-    FloatWavWriter writer (options.output, input.sampleRate, input.numChannels);
-    if (! writer.isOpen())
-        return fail (writer.getError(), 1);
-
-    TerminalProgress progress ((double) input.length / input.sampleRate);
-    const auto result = renderStream (
-        input, *processor, options.blockSize, [&writer] (const juce::AudioBuffer<float>& block) { return writer.write (block); },
-        [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
-    progress.finish();
-
-    if (! result.ok)
-        return fail (result.error, 1);
-    if (! writer.finish())
-        return fail (writer.getError(), 1);
-
-    std::cout << describeRender (options, processor->getName(), input, result);
+    std::cout << describeRender (options, outcome.processorName, outcome.file, outcome.input, outcome.result);
     return 0;
 }

@@ -16,13 +16,40 @@ double sumOfSquares (const juce::AudioBuffer<float>& block)
     }
     return sum;
 }
+
+// Silences NaN and infinite samples and says how many there were.
+juce::int64 silenceNonFinite (juce::AudioBuffer<float>& block)
+{
+    juce::int64 count = 0;
+    for (int c = 0; c < block.getNumChannels(); ++c)
+    {
+        float* x = block.getWritePointer (c);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            if (! std::isfinite (x[i]))
+            {
+                x[i] = 0.0f;
+                ++count;
+            }
+    }
+    return count;
+}
+
+// The frame of the first NaN or infinite sample, or -1.
+int firstNonFiniteFrame (const juce::AudioBuffer<float>& block)
+{
+    for (int i = 0; i < block.getNumSamples(); ++i)
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            if (! std::isfinite (block.getSample (c, i)))
+                return i;
+    return -1;
+}
 } // namespace
 
-AudioStream streamFromReader (juce::AudioFormatReader& reader)
+AudioStream streamFromReader (AudioFileReader& reader)
 {
-    return { reader.sampleRate, (int) reader.numChannels, reader.lengthInSamples,
+    return { reader.getSampleRate(), reader.getNumChannels(), reader.getLength(),
              [&reader] (juce::AudioBuffer<float>& destination, juce::int64 position)
-             { return reader.read (&destination, 0, destination.getNumSamples(), position, true, true); } };
+             { return reader.read (destination, position); } };
 }
 
 AudioStream streamFromBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate)
@@ -54,11 +81,18 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
             result.error = "reading the input failed at sample " + juce::String (position);
             return result;
         }
+        result.nonFiniteInputs += silenceNonFinite (block);
         inputSum += sumOfSquares (block);
 
         const auto start = std::chrono::steady_clock::now();
         processor.process (block);
         result.processSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+        if (const int bad = firstNonFiniteFrame (block); bad >= 0)
+        {
+            result.error = processor.getName() + " put out a NaN or infinite sample at sample " + juce::String (position + bad);
+            return result;
+        }
 
         outputSum += sumOfSquares (block);
         if (! write (block))

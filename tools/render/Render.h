@@ -1,8 +1,7 @@
 #pragma once
 
+#include "AudioFileReader.h"
 #include "BlockProcessor.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
 
@@ -17,7 +16,7 @@ struct AudioStream
     std::function<bool (juce::AudioBuffer<float>& destination, juce::int64 position)> read;
 };
 
-AudioStream streamFromReader (juce::AudioFormatReader& reader);
+AudioStream streamFromReader (AudioFileReader& reader);
 AudioStream streamFromBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
 using BlockWriter = std::function<bool (const juce::AudioBuffer<float>& block)>;
@@ -30,8 +29,11 @@ struct RenderResult
     juce::int64 frames = 0;
     double inputRms = 0.0;  // over every sample of every channel
     double outputRms = 0.0;
+    juce::int64 nonFiniteInputs = 0; // NaN or infinite input samples, rendered as silence
     double processSeconds = 0.0; // time spent inside the processor only
 };
 
+// Input samples that are NaN or infinite go to the processor as silence. A processor that puts out
+// a NaN or infinite sample fails the render: such a file would be silence or worse in any player.
 RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, int blockSize,
                            const BlockWriter& write, const ProgressCallback& progress = {});

@@ -29,6 +29,11 @@ std::optional<int> parseTape (const juce::String& text)
     return std::nullopt;
 }
 
+juce::String renderedName (const juce::File& input)
+{
+    return input.getFileNameWithoutExtension() + "-velto.wav";
+}
+
 ParsedOptions failure (const juce::String& message)
 {
     return { std::nullopt, message };
@@ -70,10 +75,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
 
         if (! arg.startsWith ("-"))
         {
-            if (options.input)
-                return failure ("more than one input file given ('" + options.input->getFullPathName() + "' and '"
-                                + arg + "')");
-            options.input = workingDirectory.getChildFile (arg);
+            options.inputs.push_back (workingDirectory.getChildFile (arg));
             continue;
         }
 
@@ -95,7 +97,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
                          : name == "--drive" ? &options.drivePercent
                                              : nullptr;
         const bool known = percent != nullptr || name == "--tape" || name == "--block" || name == "-o"
-                           || name == "--output";
+                           || name == "--output" || name == "--out-dir";
         if (! known)
             return failure ("unknown option '" + arg + "' (try --help)");
 
@@ -125,6 +127,12 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
                                 + ", got '" + *value + "'");
             options.blockSize = *size;
         }
+        else if (name == "--out-dir")
+        {
+            if (value->isEmpty())
+                return failure ("--out-dir needs a folder name");
+            options.outputFolder = workingDirectory.getChildFile (*value);
+        }
         else
         {
             if (value->isEmpty())
@@ -133,17 +141,36 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
         }
     }
 
+    if (options.outputFolder)
+    {
+        if (output)
+            return failure ("-o and --out-dir cannot be used together");
+        if (options.inputs.empty())
+            return failure ("--out-dir needs at least one input file");
+    }
+    else if (options.inputs.size() > 1)
+    {
+        return failure ("more than one input file given ('" + options.inputs[0].getFullPathName() + "' and '"
+                        + options.inputs[1].getFullPathName() + "'); use --out-dir DIR to render several");
+    }
+
     if (output)
         options.output = *output;
-    else if (options.input)
-        options.output = workingDirectory.getChildFile (options.input->getFileNameWithoutExtension() + "-velto.wav");
+    else if (! options.inputs.empty())
+        options.output = workingDirectory.getChildFile (renderedName (options.inputs.front()));
     else
         options.output = workingDirectory.getChildFile ("velto-demo.wav");
 
-    if (options.input && options.output == *options.input)
-        return failure ("the output would overwrite the input file '" + options.input->getFullPathName() + "'");
+    for (const auto& input : options.inputs)
+        if (outputFileFor (options, input) == input)
+            return failure ("the output would overwrite the input file '" + input.getFullPathName() + "'");
 
     return { options, {} };
+}
+
+juce::File outputFileFor (const RenderOptions& options, const juce::File& input)
+{
+    return options.outputFolder ? options.outputFolder->getChildFile (renderedName (input)) : options.output;
 }
 
 float onParameterGrid (float percent)
@@ -168,13 +195,17 @@ PluginSettings pluginSettingsFrom (const RenderOptions& options)
 
 juce::String renderUsage()
 {
-    return "usage: velto-render [input.wav] [options]\n"
+    return "usage: velto-render [input] [options]\n"
+           "       velto-render input... --out-dir DIR [options]\n"
            "\n"
-           "Runs a mono or stereo WAV file (any sample rate) through the Velto tape engine and writes a\n"
-           "32-bit float WAV. Without an input file it renders a built-in demo (chords, bass and drums).\n"
+           "Runs mono or stereo audio files (WAV, AIFF, FLAC, RF64, W64 and more, any sample rate, integer\n"
+           "or float samples) through the Velto tape engine and writes 32-bit float WAV. Without an input\n"
+           "file it renders a built-in demo (chords, bass and drums).\n"
            "\n"
            "  -o, --output FILE   output file (default: velto-demo.wav, or <input>-velto.wav,\n"
            "                      in the current folder)\n"
+           "  --out-dir DIR       render every input into DIR as <input>-velto.wav, one line per file;\n"
+           "                      a failed file does not stop the others, but the exit code is 1\n"
            "  --wobble PERCENT    wow and flutter, 0 to 100 (default 25)\n"
            "  --wear PERCENT      tape wear, 0 to 100 (default 30)\n"
            "  --mix PERCENT       wet share, 0 to 100 (default 100)\n"

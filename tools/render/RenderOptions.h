@@ -6,12 +6,14 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 // The command line of velto-render. Controls are percentages as the host shows them.
 struct RenderOptions
 {
-    std::optional<juce::File> input; // none: render the built-in demo
-    juce::File output;
+    std::vector<juce::File> inputs; // none: render the built-in demo
+    juce::File output;              // for the demo or a single input without --out-dir
+    std::optional<juce::File> outputFolder; // --out-dir: one <input>-velto.wav per input in there
     float wobblePercent = 25.0f;
     float wearPercent = 30.0f;
     float mixPercent = 100.0f;
@@ -32,6 +34,9 @@ struct ParsedOptions
 
 // `workingDirectory` resolves relative paths and holds the default output file.
 ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::File& workingDirectory);
+
+// Where the render of `input` goes.
+juce::File outputFileFor (const RenderOptions& options, const juce::File& input);
 
 // A percentage as the plug-in's parameter holds it once a host has set it.
 float onParameterGrid (float percent);

@@ -20,7 +20,7 @@ TEST (RenderOptions, NoArgumentsRenderTheDemoWithTheEngineDefaults)
     ASSERT_TRUE (parsed.options);
     const auto& o = *parsed.options;
 
-    EXPECT_FALSE (o.input);
+    EXPECT_TRUE (o.inputs.empty());
     EXPECT_EQ (o.output, kWorkingDirectory.getChildFile ("velto-demo.wav"));
     EXPECT_EQ (o.blockSize, 512);
 
@@ -38,8 +38,20 @@ TEST (RenderOptions, InputWithoutOutputWritesBesideTheWorkingDirectory)
 {
     const auto parsed = parse ("songs/take1.wav");
     ASSERT_TRUE (parsed.options);
-    EXPECT_EQ (*parsed.options->input, kWorkingDirectory.getChildFile ("songs/take1.wav"));
+    ASSERT_EQ (parsed.options->inputs.size(), 1u);
+    EXPECT_EQ (parsed.options->inputs[0], kWorkingDirectory.getChildFile ("songs/take1.wav"));
     EXPECT_EQ (parsed.options->output, kWorkingDirectory.getChildFile ("take1-velto.wav"));
+}
+
+TEST (RenderOptions, SeveralInputsGoIntoTheOutputFolder)
+{
+    const auto parsed = parse ("a.wav songs/b.aiff --out-dir=rendered --mix 50");
+    ASSERT_TRUE (parsed.options) << parsed.error;
+    const auto& o = *parsed.options;
+
+    ASSERT_EQ (o.inputs.size(), 2u);
+    EXPECT_EQ (outputFileFor (o, o.inputs[0]), kWorkingDirectory.getChildFile ("rendered/a-velto.wav"));
+    EXPECT_EQ (outputFileFor (o, o.inputs[1]), kWorkingDirectory.getChildFile ("rendered/b-velto.wav"));
 }
 
 TEST (RenderOptions, EveryOptionInBothSpellings)
@@ -110,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P (
                        BadCommandLine { "--output=", "--output needs a file name" },
                        BadCommandLine { "--frobnicate 3", "unknown option" },
                        BadCommandLine { "a.wav b.wav", "more than one input" },
+                       BadCommandLine { "a.wav b.wav -o c.wav", "more than one input" },
+                       BadCommandLine { "a.wav -o c.wav --out-dir d", "-o and --out-dir cannot be used together" },
+                       BadCommandLine { "--out-dir d", "--out-dir needs at least one input" },
+                       BadCommandLine { "a.wav --out-dir=", "--out-dir needs a folder name" },
                        BadCommandLine { "a.wav -o a.wav", "the output would overwrite" }));
 
 } // namespace
