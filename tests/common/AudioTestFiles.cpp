@@ -11,7 +11,7 @@ juce::AudioBuffer<float> sine (int numChannels, int length)
     juce::AudioBuffer<float> audio (numChannels, length);
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < length; ++i)
-            audio.setSample (c, i, 0.4f * (float) std::sin (0.05 * (c + 1) * i));
+            audio.setSample (c, i, 0.4f * (float)std::sin (0.05 * (c + 1) * i));
     return audio;
 }
 
@@ -22,7 +22,7 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     ASSERT_NE (stream, nullptr) << file.getFullPathName();
     juce::StringPairArray metadata;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, metadata, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), bits, metadata, 0));
     ASSERT_NE (writer, nullptr);
     stream.release(); // the writer owns it now
     ASSERT_EQ (writer->isFloatingPoint(), asFloat);
@@ -40,13 +40,14 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     const auto reader = openWav (file);
     if (reader == nullptr)
         return {};
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&audio, 0, audio.getNumSamples(), 0, true, true))
+    juce::AudioBuffer<float> audio ((int)reader->numChannels, (int)reader->lengthInSamples);
+    if (!reader->read (&audio, 0, audio.getNumSamples(), 0, true, true))
         return {};
     return audio;
 }
 
-void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected, float tolerance)
+void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected,
+                        float tolerance)
 {
     ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
     ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());

@@ -16,7 +16,7 @@ ToolRun runTool (const juce::String& executable, const juce::StringArray& args, 
 {
     const juce::TemporaryFile outFile ("out"), errFile ("err");
 
-    std::vector<std::string> words { executable.toStdString() };
+    std::vector<std::string> words{executable.toStdString()};
     for (const auto& arg : args)
         words.push_back (arg.toStdString());
     std::vector<char*> argv;
@@ -37,18 +37,18 @@ ToolRun runTool (const juce::String& executable, const juce::StringArray& args, 
         return {};
 
     int status = 0;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     while (waitpid (pid, &status, WNOHANG) == 0)
     {
         if (juce::Time::getMillisecondCounter() > deadline)
         {
             kill (pid, SIGKILL);
             waitpid (pid, &status, 0);
-            return { -1, outFile.getFile().loadFileAsString(), errFile.getFile().loadFileAsString() };
+            return {-1, outFile.getFile().loadFileAsString(), errFile.getFile().loadFileAsString()};
         }
         juce::Thread::sleep (5);
     }
 
-    return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, outFile.getFile().loadFileAsString(),
-             errFile.getFile().loadFileAsString() };
+    return {WIFEXITED (status) ? WEXITSTATUS (status) : -1, outFile.getFile().loadFileAsString(),
+            errFile.getFile().loadFileAsString()};
 }

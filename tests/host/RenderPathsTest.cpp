@@ -117,10 +117,9 @@ TEST (VeltoRender, CommandLineGivesTheSameFileThroughThePlugin)
     audiotest::writeWav (input, testSignal (2, 44100.0), 44100.0, 32, true);
 
     const juce::StringArray settings{"--wear", "45", "--drive", "20", "--tape", "metal"};
-    auto engineArgs =
-        juce::StringArray{input.getFullPathName(), "-o", (folder / "engine.wav").getFullPathName()};
-    auto pluginArgs = juce::StringArray{input.getFullPathName(), "-o",
-                                        (folder / "plugin.wav").getFullPathName(), "--plugin"};
+    auto engineArgs = juce::StringArray{input.getFullPathName(), "-o", (folder / "engine.wav").getFullPathName()};
+    auto pluginArgs =
+        juce::StringArray{input.getFullPathName(), "-o", (folder / "plugin.wav").getFullPathName(), "--plugin"};
     engineArgs.addArray (settings);
     pluginArgs.addArray (settings);
 
@@ -172,7 +171,7 @@ TEST_P (PluginOption, TakesAnOptionalBundlePath)
         EXPECT_EQ (*options.plugin, expected);
     }
 
-    EXPECT_EQ (! options.inputs.empty(), GetParam().hasInput);
+    EXPECT_EQ (!options.inputs.empty(), GetParam().hasInput);
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -14,12 +14,12 @@ juce::InputStream& streamOf (void* source)
 // libsndfile reads through these, so files and memory (the fuzz target) share one path.
 SF_VIRTUAL_IO inputStreamIo()
 {
-    SF_VIRTUAL_IO io {};
+    SF_VIRTUAL_IO io{};
     io.get_filelen = [] (void* source) -> sf_count_t { return streamOf (source).getTotalLength(); };
     io.seek = [] (sf_count_t offset, int whence, void* source) -> sf_count_t
     {
         auto& stream = streamOf (source);
-        const juce::int64 base = whence == SEEK_CUR ? stream.getPosition()
+        const juce::int64 base = whence == SEEK_CUR   ? stream.getPosition()
                                  : whence == SEEK_END ? stream.getTotalLength()
                                                       : 0;
         if (offset < 0 && base < -offset)
@@ -33,7 +33,7 @@ SF_VIRTUAL_IO inputStreamIo()
         sf_count_t done = 0;
         while (done < count)
         {
-            const int chunk = (int) std::min<sf_count_t> (count - done, 1 << 30);
+            const int chunk = (int)std::min<sf_count_t> (count - done, 1 << 30);
             const int got = streamOf (source).read (bytes + done, chunk);
             if (got <= 0)
                 break;
@@ -51,37 +51,56 @@ juce::String quoted (const juce::String& name)
     return "'" + name + "'";
 }
 
-// Bytes each sample takes in the file for the fixed-width encodings; 0 for compressed ones,
-// whose declared length is checked by reading instead.
+// Bytes each sample takes in the file for the uncompressed containers; 0 for compressed data
+// (FLAC, Ogg, MPEG, ADPCM…), whose declared length is checked by reading instead.
 int bytesPerStoredSample (int format)
 {
+    switch (format & SF_FORMAT_TYPEMASK)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF:
+        break;
+    default:
+        return 0;
+    }
+
     switch (format & SF_FORMAT_SUBMASK)
     {
-        case SF_FORMAT_PCM_S8:
-        case SF_FORMAT_PCM_U8:
-        case SF_FORMAT_ULAW:
-        case SF_FORMAT_ALAW: return 1;
-        case SF_FORMAT_PCM_16: return 2;
-        case SF_FORMAT_PCM_24: return 3;
-        case SF_FORMAT_PCM_32:
-        case SF_FORMAT_FLOAT: return 4;
-        case SF_FORMAT_DOUBLE: return 8;
-        default: return 0;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
     }
 }
 
 juce::String formatNameOf (int format)
 {
-    auto nameOf = [] (int command, int value) -> juce::String
+    auto nameOf = [] (int value) -> juce::String
     {
-        SF_FORMAT_INFO info {};
+        SF_FORMAT_INFO info{};
         info.format = value;
-        if (sf_command (nullptr, command, &info, sizeof (info)) != 0 || info.name == nullptr)
+        if (sf_command (nullptr, SFC_GET_FORMAT_INFO, &info, sizeof (info)) != 0 || info.name == nullptr)
             return "unknown";
         return info.name;
     };
-    return nameOf (SFC_GET_FORMAT_MAJOR, format & SF_FORMAT_TYPEMASK) + ", "
-           + nameOf (SFC_GET_FORMAT_SUBTYPE, format & SF_FORMAT_SUBMASK);
+    return nameOf (format & SF_FORMAT_TYPEMASK) + ", " + nameOf (format & SF_FORMAT_SUBMASK);
 }
 } // namespace
 
@@ -96,39 +115,39 @@ AudioFileReader::~AudioFileReader()
 AudioFileReader::Opened AudioFileReader::open (std::unique_ptr<juce::InputStream> stream, const juce::String& name)
 {
     if (stream == nullptr)
-        return { nullptr, "cannot open " + quoted (name) + " for reading" };
+        return {nullptr, "cannot open " + quoted (name) + " for reading"};
 
     const juce::int64 sizeInBytes = stream->getTotalLength();
     std::unique_ptr<AudioFileReader> reader (new AudioFileReader (std::move (stream)));
 
     SF_VIRTUAL_IO io = inputStreamIo();
-    SF_INFO info {};
+    SF_INFO info{};
     reader->file = sf_open_virtual (&io, SFM_READ, &info, reader->source.get());
     if (reader->file == nullptr)
-        return { nullptr, quoted (name) + " is not a readable audio file (" + juce::String (sf_strerror (nullptr)).trimEnd()
-                              + ")" };
+        return {nullptr, quoted (name) + " is not a readable audio file (" +
+                             juce::String (sf_strerror (nullptr)).trimEnd() + ")"};
 
     if (info.channels < 1 || info.channels > 2)
-        return { nullptr, quoted (name) + " has " + juce::String (info.channels)
-                              + " channels; only mono and stereo are supported" };
+        return {nullptr, quoted (name) + " has " + juce::String (info.channels) +
+                             " channels; only mono and stereo are supported"};
     if (info.samplerate <= 0)
-        return { nullptr, quoted (name) + " has no valid sample rate" };
+        return {nullptr, quoted (name) + " has no valid sample rate"};
     if (info.frames <= 0)
-        return { nullptr, quoted (name) + " holds no audio" };
+        return {nullptr, quoted (name) + " holds no audio"};
 
     if (const int width = bytesPerStoredSample (info.format); width > 0)
     {
-        const juce::int64 maxFrames = sizeInBytes / ((juce::int64) width * info.channels);
+        const juce::int64 maxFrames = sizeInBytes / ((juce::int64)width * info.channels);
         if (info.frames > maxFrames)
-            return { nullptr, quoted (name) + " declares " + juce::String (info.frames) + " frames but holds at most "
-                                  + juce::String (maxFrames) };
+            return {nullptr, quoted (name) + " declares " + juce::String (info.frames) + " frames but holds at most " +
+                                 juce::String (maxFrames)};
     }
 
     reader->sampleRate = info.samplerate;
     reader->numChannels = info.channels;
     reader->length = info.frames;
     reader->formatName = formatNameOf (info.format);
-    return { std::move (reader), {} };
+    return {std::move (reader), {}};
 }
 
 bool AudioFileReader::read (juce::AudioBuffer<float>& destination, juce::int64 position)
@@ -144,7 +163,7 @@ bool AudioFileReader::read (juce::AudioBuffer<float>& destination, juce::int64 p
         nextFrame = position;
     }
 
-    interleaved.resize ((size_t) frames * (size_t) numChannels);
+    interleaved.resize ((size_t)frames * (size_t)numChannels);
     const sf_count_t got = sf_readf_float (file, interleaved.data(), frames);
     if (got != frames)
     {
@@ -157,7 +176,7 @@ bool AudioFileReader::read (juce::AudioBuffer<float>& destination, juce::int64 p
     {
         float* out = destination.getWritePointer (c);
         for (int i = 0; i < frames; ++i)
-            out[i] = interleaved[(size_t) i * (size_t) numChannels + (size_t) c];
+            out[i] = interleaved[(size_t)i * (size_t)numChannels + (size_t)c];
     }
     return true;
 }
@@ -166,12 +185,12 @@ AudioFileReader::Opened openInputAudio (const juce::File& file)
 {
     const auto name = file.getFullPathName();
     if (file.isDirectory())
-        return { nullptr, quoted (name) + " is a folder, not an audio file" };
-    if (! file.existsAsFile())
-        return { nullptr, "cannot open " + quoted (name) + ": no such file" };
+        return {nullptr, quoted (name) + " is a folder, not an audio file"};
+    if (!file.existsAsFile())
+        return {nullptr, "cannot open " + quoted (name) + ": no such file"};
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
     if (stream->failedToOpen())
-        return { nullptr, "cannot open " + quoted (name) + " for reading" };
+        return {nullptr, "cannot open " + quoted (name) + " for reading"};
     return AudioFileReader::open (std::move (stream), name);
 }

@@ -35,13 +35,14 @@ AudioFileWriter::AudioFileWriter (const juce::File& targetFile, double sampleRat
     : target (targetFile), numChannels (channels)
 {
     const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
     {
         error = "cannot write " + quoted (target) + ": folder " + quoted (folder) + " does not exist";
         return;
     }
 
-    std::string path = folder.getChildFile ("." + target.getFileName() + ".velto-XXXXXX").getFullPathName().toStdString();
+    std::string path =
+        folder.getChildFile ("." + target.getFileName() + ".velto-XXXXXX").getFullPathName().toStdString();
     descriptor = mkstemp (path.data());
     if (descriptor < 0)
     {
@@ -51,14 +52,15 @@ AudioFileWriter::AudioFileWriter (const juce::File& targetFile, double sampleRat
     temporaryPath = path;
     applyUmask (descriptor);
 
-    SF_INFO info {};
-    info.samplerate = (int) sampleRate;
+    SF_INFO info{};
+    info.samplerate = (int)sampleRate;
     info.channels = channels;
     info.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
     file = sf_open_fd (descriptor, SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr)
     {
-        error = "cannot create a WAV file for " + quoted (target) + " (" + juce::String (sf_strerror (nullptr)).trimEnd() + ")";
+        error = "cannot create a WAV file for " + quoted (target) + " (" +
+                juce::String (sf_strerror (nullptr)).trimEnd() + ")";
         discard();
         return;
     }
@@ -84,7 +86,7 @@ void AudioFileWriter::discard()
         close (descriptor);
         descriptor = -1;
     }
-    if (! temporaryPath.empty())
+    if (!temporaryPath.empty())
     {
         unlink (temporaryPath.c_str());
         temporaryPath.clear();
@@ -97,12 +99,12 @@ bool AudioFileWriter::write (const juce::AudioBuffer<float>& block)
         return false;
 
     const int frames = block.getNumSamples();
-    interleaved.resize ((size_t) frames * (size_t) numChannels);
+    interleaved.resize ((size_t)frames * (size_t)numChannels);
     for (int c = 0; c < numChannels; ++c)
     {
         const float* in = block.getReadPointer (c);
         for (int i = 0; i < frames; ++i)
-            interleaved[(size_t) i * (size_t) numChannels + (size_t) c] = in[i];
+            interleaved[(size_t)i * (size_t)numChannels + (size_t)c] = in[i];
     }
 
     if (sf_writef_float (file, interleaved.data(), frames) != frames)
@@ -122,9 +124,10 @@ bool AudioFileWriter::commit()
     file = nullptr;
     const bool flushed = close (descriptor) == 0;
     descriptor = -1;
-    if (closed != 0 || ! flushed)
+    if (closed != 0 || !flushed)
     {
-        error = "writing " + quoted (target) + " failed (" + (closed != 0 ? juce::String (sf_error_number (closed)) : systemError()) + ")";
+        error = "writing " + quoted (target) + " failed (" +
+                (closed != 0 ? juce::String (sf_error_number (closed)) : systemError()) + ")";
         discard();
         return false;
     }

@@ -46,10 +46,10 @@ TerminalProgress::TerminalProgress (double inputSeconds)
 
 void TerminalProgress::update (juce::int64 framesDone, juce::int64 framesTotal)
 {
-    if (! enabled || framesTotal <= 0)
+    if (!enabled || framesTotal <= 0)
         return;
 
-    const int percent = (int) (100 * framesDone / framesTotal);
+    const int percent = (int)(100 * framesDone / framesTotal);
     if (percent == lastPercent)
         return;
     lastPercent = percent;
@@ -68,7 +68,7 @@ void TerminalProgress::finish()
 
 juce::String describeSettings (const RenderOptions& options, const juce::String& processorName)
 {
-    const juce::StringArray tapes { "Ferric", "Chrome", "Metal" };
+    const juce::StringArray tapes{"Ferric", "Chrome", "Metal"};
     juce::String text;
     text << "velto-render: " << processorName << ", wobble " << percentText (options.wobblePercent) << ", wear "
          << percentText (options.wearPercent) << ", mix " << percentText (options.mixPercent) << ", drive "
@@ -80,7 +80,7 @@ juce::String describeSettings (const RenderOptions& options, const juce::String&
 juce::String describeRender (const RenderOptions& options, const juce::String& processorName, const RenderedFile& file,
                              const AudioStream& input, const RenderResult& result)
 {
-    const double seconds = (double) result.frames / input.sampleRate;
+    const double seconds = (double)result.frames / input.sampleRate;
     juce::String text = describeSettings (options, processorName);
     text << "  input   " << file.source << (file.format.isEmpty() ? "" : " (" + file.format + ")") << ", "
          << juce::String (input.sampleRate, 0) << " Hz, " << (input.numChannels == 2 ? "stereo" : "mono") << ", "
@@ -93,7 +93,7 @@ juce::String describeRender (const RenderOptions& options, const juce::String& p
 
 juce::String describeFileLine (const RenderedFile& file, const AudioStream& input, const RenderResult& result)
 {
-    const double seconds = (double) result.frames / input.sampleRate;
+    const double seconds = (double)result.frames / input.sampleRate;
     juce::String text;
     text << file.source << " -> " << file.output.getFullPathName() << ": " << juce::String (seconds, 2) << " s, RMS in "
          << decibelText (result.inputRms) << ", out " << decibelText (result.outputRms) << ", "

@@ -24,9 +24,10 @@ struct FileOutcome
     RenderResult result;
 };
 
-std::unique_ptr<BlockProcessor> makeProcessor (const RenderOptions& options, const AudioStream& input, juce::String& error)
+std::unique_ptr<BlockProcessor> makeProcessor (const RenderOptions& options, const AudioStream& input,
+                                               juce::String& error)
 {
-    if (! options.plugin)
+    if (!options.plugin)
         return std::make_unique<EngineBlockProcessor> (engineControlsFrom (options));
 
     const auto bundle = *options.plugin == juce::File() ? defaultPluginBundle() : *options.plugin;
@@ -37,10 +38,11 @@ std::unique_ptr<BlockProcessor> makeProcessor (const RenderOptions& options, con
 }
 
 // Renders one input file, or the demo when there is none, into `output`.
-FileOutcome renderFile (const RenderOptions& options, const std::optional<juce::File>& inputFile, const juce::File& output)
+FileOutcome renderFile (const RenderOptions& options, const std::optional<juce::File>& inputFile,
+                        const juce::File& output)
 {
     FileOutcome outcome;
-    outcome.file = { inputFile ? inputFile->getFullPathName() : juce::String ("built-in demo"), {}, output };
+    outcome.file = {inputFile ? inputFile->getFullPathName() : juce::String ("built-in demo"), {}, output};
 
     outcome.error = outputTargetProblem (output, options.inputs);
     if (outcome.error.isNotEmpty())
@@ -72,22 +74,22 @@ FileOutcome renderFile (const RenderOptions& options, const std::optional<juce::
     outcome.processorName = processor->getName();
 
     AudioFileWriter writer (output, outcome.input.sampleRate, outcome.input.numChannels);
-    if (! writer.isOpen())
+    if (!writer.isOpen())
     {
         outcome.error = writer.getError();
         return outcome;
     }
 
-    TerminalProgress progress ((double) outcome.input.length / outcome.input.sampleRate);
+    TerminalProgress progress ((double)outcome.input.length / outcome.input.sampleRate);
     outcome.result = renderStream (
         outcome.input, *processor, options.blockSize,
         [&writer] (const juce::AudioBuffer<float>& block) { return writer.write (block); },
         [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
     progress.finish();
 
-    if (! outcome.result.ok)
+    if (!outcome.result.ok)
         outcome.error = writer.getError().isNotEmpty() ? writer.getError() : outcome.result.error;
-    else if (! writer.commit())
+    else if (!writer.commit())
         outcome.error = writer.getError();
     return outcome;
 }
@@ -101,25 +103,26 @@ void printError (const juce::String& message)
 int renderEach (const RenderOptions& options)
 {
     const auto& folder = *options.outputFolder;
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (!folder.isDirectory() && !folder.createDirectory())
     {
         printError ("cannot create the output folder '" + folder.getFullPathName() + "'");
         return 1;
     }
 
-    const int count = (int) options.inputs.size();
+    const int count = (int)options.inputs.size();
     int failures = 0;
     bool settingsShown = false;
     juce::Array<juce::File> written;
     for (int i = 0; i < count; ++i)
     {
-        const auto& input = options.inputs[(size_t) i];
+        const auto& input = options.inputs[(size_t)i];
         const auto output = outputFileFor (options, input);
         const juce::String step = "[" + juce::String (i + 1) + "/" + juce::String (count) + "] ";
 
         FileOutcome outcome;
         if (written.contains (output))
-            outcome.error = "'" + output.getFullPathName() + "' already holds the render of an earlier input of the same name";
+            outcome.error =
+                "'" + output.getFullPathName() + "' already holds the render of an earlier input of the same name";
         else
             outcome = renderFile (options, input, output);
 
@@ -130,7 +133,7 @@ int renderEach (const RenderOptions& options)
             continue;
         }
         written.add (output);
-        if (! settingsShown)
+        if (!settingsShown)
         {
             std::cout << describeSettings (options, outcome.processorName);
             settingsShown = true;
@@ -154,7 +157,7 @@ int main (int argc, char* argv[])
         args.add (juce::String::fromUTF8 (argv[i]));
 
     const auto parsed = parseRenderOptions (args, juce::File::getCurrentWorkingDirectory());
-    if (! parsed.options)
+    if (!parsed.options)
     {
         printError (parsed.error);
         return 2;
@@ -176,7 +179,7 @@ int main (int argc, char* argv[])
         return renderEach (options);
 
     std::optional<juce::File> input;
-    if (! options.inputs.empty())
+    if (!options.inputs.empty())
         input = options.inputs.front();
     const auto outcome = renderFile (options, input, options.output);
     if (outcome.error.isNotEmpty())

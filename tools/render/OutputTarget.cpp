@@ -4,9 +4,11 @@
 
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat sa {}, sb {};
-    return stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && stat (b.getFullPathName().toRawUTF8(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa
+    {
+    }, sb{};
+    return stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && stat (b.getFullPathName().toRawUTF8(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 juce::String outputTargetProblem (const juce::File& output, const std::vector<juce::File>& inputs)

@@ -12,7 +12,7 @@ double sumOfSquares (const juce::AudioBuffer<float>& block)
     {
         const float* x = block.getReadPointer (c);
         for (int i = 0; i < block.getNumSamples(); ++i)
-            sum += (double) x[i] * x[i];
+            sum += (double)x[i] * x[i];
     }
     return sum;
 }
@@ -25,7 +25,7 @@ juce::int64 silenceNonFinite (juce::AudioBuffer<float>& block)
     {
         float* x = block.getWritePointer (c);
         for (int i = 0; i < block.getNumSamples(); ++i)
-            if (! std::isfinite (x[i]))
+            if (!std::isfinite (x[i]))
             {
                 x[i] = 0.0f;
                 ++count;
@@ -39,7 +39,7 @@ int firstNonFiniteFrame (const juce::AudioBuffer<float>& block)
 {
     for (int i = 0; i < block.getNumSamples(); ++i)
         for (int c = 0; c < block.getNumChannels(); ++c)
-            if (! std::isfinite (block.getSample (c, i)))
+            if (!std::isfinite (block.getSample (c, i)))
                 return i;
     return -1;
 }
@@ -47,24 +47,24 @@ int firstNonFiniteFrame (const juce::AudioBuffer<float>& block)
 
 AudioStream streamFromReader (AudioFileReader& reader)
 {
-    return { reader.getSampleRate(), reader.getNumChannels(), reader.getLength(),
-             [&reader] (juce::AudioBuffer<float>& destination, juce::int64 position)
-             { return reader.read (destination, position); } };
+    return {reader.getSampleRate(), reader.getNumChannels(), reader.getLength(),
+            [&reader] (juce::AudioBuffer<float>& destination, juce::int64 position)
+            { return reader.read (destination, position); }};
 }
 
 AudioStream streamFromBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
-    return { sampleRate, buffer.getNumChannels(), buffer.getNumSamples(),
-             [&buffer] (juce::AudioBuffer<float>& destination, juce::int64 position)
-             {
-                 for (int c = 0; c < destination.getNumChannels(); ++c)
-                     destination.copyFrom (c, 0, buffer, c, (int) position, destination.getNumSamples());
-                 return true;
-             } };
+    return {sampleRate, buffer.getNumChannels(), buffer.getNumSamples(),
+            [&buffer] (juce::AudioBuffer<float>& destination, juce::int64 position)
+            {
+                for (int c = 0; c < destination.getNumChannels(); ++c)
+                    destination.copyFrom (c, 0, buffer, c, (int)position, destination.getNumSamples());
+                return true;
+            }};
 }
 
-RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, int blockSize,
-                           const BlockWriter& write, const ProgressCallback& progress)
+RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, int blockSize, const BlockWriter& write,
+                           const ProgressCallback& progress)
 {
     RenderResult result;
     juce::AudioBuffer<float> scratch (input.numChannels, blockSize);
@@ -73,10 +73,10 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
     double inputSum = 0.0, outputSum = 0.0;
     for (juce::int64 position = 0; position < input.length;)
     {
-        const int n = (int) std::min<juce::int64> (blockSize, input.length - position);
+        const int n = (int)std::min<juce::int64> (blockSize, input.length - position);
         juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), input.numChannels, n);
 
-        if (! input.read (block, position))
+        if (!input.read (block, position))
         {
             result.error = "reading the input failed at sample " + juce::String (position);
             return result;
@@ -90,12 +90,13 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
 
         if (const int bad = firstNonFiniteFrame (block); bad >= 0)
         {
-            result.error = processor.getName() + " put out a NaN or infinite sample at sample " + juce::String (position + bad);
+            result.error =
+                processor.getName() + " put out a NaN or infinite sample at sample " + juce::String (position + bad);
             return result;
         }
 
         outputSum += sumOfSquares (block);
-        if (! write (block))
+        if (!write (block))
         {
             result.error = "writing the output failed";
             return result;
@@ -107,7 +108,7 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
             progress (position, input.length);
     }
 
-    const double count = (double) result.frames * input.numChannels;
+    const double count = (double)result.frames * input.numChannels;
     result.inputRms = count > 0.0 ? std::sqrt (inputSum / count) : 0.0;
     result.outputRms = count > 0.0 ? std::sqrt (outputSum / count) : 0.0;
     result.ok = true;

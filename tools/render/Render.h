@@ -27,13 +27,13 @@ struct RenderResult
     bool ok = false;
     juce::String error;
     juce::int64 frames = 0;
-    double inputRms = 0.0;  // over every sample of every channel
+    double inputRms = 0.0; // over every sample of every channel
     double outputRms = 0.0;
     juce::int64 nonFiniteInputs = 0; // NaN or infinite input samples, rendered as silence
-    double processSeconds = 0.0; // time spent inside the processor only
+    double processSeconds = 0.0;     // time spent inside the processor only
 };
 
 // Input samples that are NaN or infinite go to the processor as silence. A processor that puts out
 // a NaN or infinite sample fails the render: such a file would be silence or worse in any player.
-RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, int blockSize,
-                           const BlockWriter& write, const ProgressCallback& progress = {});
+RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, int blockSize, const BlockWriter& write,
+                           const ProgressCallback& progress = {});

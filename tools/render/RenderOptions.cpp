@@ -7,11 +7,10 @@ namespace
 {
 constexpr int kMaxBlockSize = 65536;
 
-template <typename Number>
-std::optional<Number> parseWhole (const juce::String& text)
+template <typename Number> std::optional<Number> parseWhole (const juce::String& text)
 {
     const std::string s = text.toStdString();
-    Number value {};
+    Number value{};
     const auto [end, error] = std::from_chars (s.data(), s.data() + s.size(), value);
     if (s.empty() || error != std::errc() || end != s.data() + s.size())
         return std::nullopt;
@@ -20,7 +19,7 @@ std::optional<Number> parseWhole (const juce::String& text)
 
 std::optional<int> parseTape (const juce::String& text)
 {
-    const juce::StringArray names { "ferric", "chrome", "metal" };
+    const juce::StringArray names{"ferric", "chrome", "metal"};
     const int byName = names.indexOf (text.toLowerCase());
     if (byName >= 0)
         return byName;
@@ -36,7 +35,7 @@ juce::String renderedName (const juce::File& input)
 
 ParsedOptions failure (const juce::String& message)
 {
-    return { std::nullopt, message };
+    return {std::nullopt, message};
 }
 } // namespace
 
@@ -73,7 +72,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
             continue;
         }
 
-        if (! arg.startsWith ("-"))
+        if (!arg.startsWith ("-"))
         {
             options.inputs.push_back (workingDirectory.getChildFile (arg));
             continue;
@@ -91,40 +90,40 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
             return std::nullopt;
         };
 
-        float* percent = name == "--wobble" ? &options.wobblePercent
-                         : name == "--wear" ? &options.wearPercent
-                         : name == "--mix"  ? &options.mixPercent
+        float* percent = name == "--wobble"  ? &options.wobblePercent
+                         : name == "--wear"  ? &options.wearPercent
+                         : name == "--mix"   ? &options.mixPercent
                          : name == "--drive" ? &options.drivePercent
                                              : nullptr;
-        const bool known = percent != nullptr || name == "--tape" || name == "--block" || name == "-o"
-                           || name == "--output" || name == "--out-dir";
-        if (! known)
+        const bool known = percent != nullptr || name == "--tape" || name == "--block" || name == "-o" ||
+                           name == "--output" || name == "--out-dir";
+        if (!known)
             return failure ("unknown option '" + arg + "' (try --help)");
 
         const auto value = takeValue();
-        if (! value)
+        if (!value)
             return failure (name + " needs a value");
 
         if (percent != nullptr)
         {
             const auto number = parseWhole<double> (*value);
-            if (! number || ! (*number >= 0.0 && *number <= 100.0))
+            if (!number || !(*number >= 0.0 && *number <= 100.0))
                 return failure (name + " expects a percentage from 0 to 100, got '" + *value + "'");
-            *percent = (float) *number;
+            *percent = (float)*number;
         }
         else if (name == "--tape")
         {
             const auto tape = parseTape (*value);
-            if (! tape)
+            if (!tape)
                 return failure ("--tape expects ferric, chrome, metal or 0 to 2, got '" + *value + "'");
             options.tape = *tape;
         }
         else if (name == "--block")
         {
             const auto size = parseWhole<int> (*value);
-            if (! size || *size < 1 || *size > kMaxBlockSize)
-                return failure ("--block expects a whole number of samples from 1 to " + juce::String (kMaxBlockSize)
-                                + ", got '" + *value + "'");
+            if (!size || *size < 1 || *size > kMaxBlockSize)
+                return failure ("--block expects a whole number of samples from 1 to " + juce::String (kMaxBlockSize) +
+                                ", got '" + *value + "'");
             options.blockSize = *size;
         }
         else if (name == "--out-dir")
@@ -150,13 +149,13 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
     }
     else if (options.inputs.size() > 1)
     {
-        return failure ("more than one input file given ('" + options.inputs[0].getFullPathName() + "' and '"
-                        + options.inputs[1].getFullPathName() + "'); use --out-dir DIR to render several");
+        return failure ("more than one input file given ('" + options.inputs[0].getFullPathName() + "' and '" +
+                        options.inputs[1].getFullPathName() + "'); use --out-dir DIR to render several");
     }
 
     if (output)
         options.output = *output;
-    else if (! options.inputs.empty())
+    else if (!options.inputs.empty())
         options.output = workingDirectory.getChildFile (renderedName (options.inputs.front()));
     else
         options.output = workingDirectory.getChildFile ("velto-demo.wav");
@@ -165,7 +164,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
         if (outputFileFor (options, input) == input)
             return failure ("the output would overwrite the input file '" + input.getFullPathName() + "'");
 
-    return { options, {} };
+    return {options, {}};
 }
 
 juce::File outputFileFor (const RenderOptions& options, const juce::File& input)
@@ -177,20 +176,19 @@ float onParameterGrid (float percent)
 {
     // The plug-in's percentage parameters: 0 to 100 in steps of 0.1, reached from the host's
     // normalised value. Going the same way keeps the engine path sample-identical to --plugin.
-    const juce::NormalisableRange<float> range { 0.0f, 100.0f, 0.1f };
+    const juce::NormalisableRange<float> range{0.0f, 100.0f, 0.1f};
     return range.snapToLegalValue (range.convertFrom0to1 (percent / 100.0f));
 }
 
 EngineControls engineControlsFrom (const RenderOptions& options)
 {
-    return { 0.01f * onParameterGrid (options.wobblePercent), 0.01f * onParameterGrid (options.wearPercent),
-             0.01f * onParameterGrid (options.mixPercent), 0.01f * onParameterGrid (options.drivePercent),
-             options.tape };
+    return {0.01f * onParameterGrid (options.wobblePercent), 0.01f * onParameterGrid (options.wearPercent),
+            0.01f * onParameterGrid (options.mixPercent), 0.01f * onParameterGrid (options.drivePercent), options.tape};
 }
 
 PluginSettings pluginSettingsFrom (const RenderOptions& options)
 {
-    return { options.wobblePercent, options.wearPercent, options.mixPercent, options.drivePercent, options.tape };
+    return {options.wobblePercent, options.wearPercent, options.mixPercent, options.drivePercent, options.tape};
 }
 
 juce::String renderUsage()

@@ -11,8 +11,8 @@
 // The command line of velto-render. Controls are percentages as the host shows them.
 struct RenderOptions
 {
-    std::vector<juce::File> inputs; // none: render the built-in demo
-    juce::File output;              // for the demo or a single input without --out-dir
+    std::vector<juce::File> inputs;         // none: render the built-in demo
+    juce::File output;                      // for the demo or a single input without --out-dir
     std::optional<juce::File> outputFolder; // --out-dir: one <input>-velto.wav per input in there
     float wobblePercent = 25.0f;
     float wearPercent = 30.0f;

@@ -38,7 +38,7 @@ juce::AudioBuffer<float> ramp (int channels, int length)
     juce::AudioBuffer<float> b (channels, length);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < length; ++i)
-            b.setSample (c, i, (float) ((i % 100) - 50) / 50.0f * (c == 0 ? 1.0f : -0.5f));
+            b.setSample (c, i, (float)((i % 100) - 50) / 50.0f * (c == 0 ? 1.0f : -0.5f));
     return b;
 }
 
@@ -71,8 +71,8 @@ TEST (RenderLoop, ProcessesInBlocksWithAShortLastOneAndReportsLevels)
                                       [&] (juce::int64 done, juce::int64) { progress.push_back (done); });
 
     ASSERT_TRUE (result.ok) << result.error;
-    EXPECT_EQ (processor.blockSizes, (std::vector<int> { 300, 300, 300, 100 }));
-    EXPECT_EQ (progress, (std::vector<juce::int64> { 300, 600, 900, 1000 }));
+    EXPECT_EQ (processor.blockSizes, (std::vector<int>{300, 300, 300, 100}));
+    EXPECT_EQ (progress, (std::vector<juce::int64>{300, 600, 900, 1000}));
     EXPECT_EQ (processor.preparedRate, 44100.0);
     EXPECT_EQ (processor.preparedChannels, 2);
     EXPECT_EQ (processor.preparedMaxBlock, 300);
@@ -109,7 +109,8 @@ TEST (RenderLoop, ReadAndWriteFailuresStopWithAnError)
     EXPECT_FALSE (readResult.ok);
     EXPECT_TRUE (readResult.error.contains ("reading")) << readResult.error;
 
-    const auto writeResult = renderStream (streamFromBuffer (input, 48000.0), processor, 512, [] (const auto&) { return false; });
+    const auto writeResult =
+        renderStream (streamFromBuffer (input, 48000.0), processor, 512, [] (const auto&) { return false; });
     EXPECT_FALSE (writeResult.ok);
     EXPECT_TRUE (writeResult.error.contains ("writing")) << writeResult.error;
 }
@@ -134,7 +135,7 @@ public:
 
 TEST (RenderLoop, ANonFiniteOutputSampleFailsTheRender)
 {
-    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         BrokenProcessor processor (bad);
         Collector out;
@@ -150,7 +151,7 @@ TEST (RenderLoop, ANonFiniteOutputSampleFailsTheRender)
 TEST (RenderLoop, EngineAtMixZeroPassesTheInputThrough)
 {
     const auto input = ramp (2, 3000);
-    EngineBlockProcessor engine ({ 0.5f, 0.5f, 0.0f, 0.5f, 1 });
+    EngineBlockProcessor engine ({0.5f, 0.5f, 0.0f, 0.5f, 1});
     Collector out;
 
     ASSERT_TRUE (renderStream (streamFromBuffer (input, 48000.0), engine, 256, out.writer()).ok);

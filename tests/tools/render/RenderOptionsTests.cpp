@@ -56,7 +56,8 @@ TEST (RenderOptions, SeveralInputsGoIntoTheOutputFolder)
 
 TEST (RenderOptions, EveryOptionInBothSpellings)
 {
-    const auto parsed = parse ("in.wav -o /tmp/out.wav --wobble 40 --wear=12.5 --mix 0 --drive 100 --tape metal --block=64");
+    const auto parsed =
+        parse ("in.wav -o /tmp/out.wav --wobble 40 --wear=12.5 --mix 0 --drive 100 --tape metal --block=64");
     ASSERT_TRUE (parsed.options) << parsed.error;
     const auto& o = *parsed.options;
 
@@ -72,8 +73,8 @@ TEST (RenderOptions, EveryOptionInBothSpellings)
 
 TEST (RenderOptions, TapeByNameOrIndex)
 {
-    for (const auto& [text, index] : { std::pair { "ferric", 0 }, std::pair { "Chrome", 1 }, std::pair { "METAL", 2 },
-                                       std::pair { "0", 0 }, std::pair { "1", 1 }, std::pair { "2", 2 } })
+    for (const auto& [text, index] : {std::pair{"ferric", 0}, std::pair{"Chrome", 1}, std::pair{"METAL", 2},
+                                      std::pair{"0", 0}, std::pair{"1", 1}, std::pair{"2", 2}})
     {
         const auto parsed = parse (juce::String ("--tape ") + text);
         ASSERT_TRUE (parsed.options) << text;
@@ -106,26 +107,23 @@ TEST_P (RenderOptionsError, GivesOneLineNamingTheProblem)
 
 INSTANTIATE_TEST_SUITE_P (
     CommandLines, RenderOptionsError,
-    ::testing::Values (BadCommandLine { "--wobble abc", "--wobble expects a percentage" },
-                       BadCommandLine { "--wobble 12x", "--wobble expects a percentage" },
-                       BadCommandLine { "--mix 150", "--mix expects a percentage" },
-                       BadCommandLine { "--drive -1", "--drive expects a percentage" },
-                       BadCommandLine { "--wear nan", "--wear expects a percentage" },
-                       BadCommandLine { "--wear inf", "--wear expects a percentage" },
-                       BadCommandLine { "--tape tin", "--tape expects" },
-                       BadCommandLine { "--tape 3", "--tape expects" },
-                       BadCommandLine { "--block 0", "--block expects" },
-                       BadCommandLine { "--block 1.5", "--block expects" },
-                       BadCommandLine { "--block 100000", "--block expects" },
-                       BadCommandLine { "--wobble", "--wobble needs a value" },
-                       BadCommandLine { "-o", "-o needs a value" },
-                       BadCommandLine { "--output=", "--output needs a file name" },
-                       BadCommandLine { "--frobnicate 3", "unknown option" },
-                       BadCommandLine { "a.wav b.wav", "more than one input" },
-                       BadCommandLine { "a.wav b.wav -o c.wav", "more than one input" },
-                       BadCommandLine { "a.wav -o c.wav --out-dir d", "-o and --out-dir cannot be used together" },
-                       BadCommandLine { "--out-dir d", "--out-dir needs at least one input" },
-                       BadCommandLine { "a.wav --out-dir=", "--out-dir needs a folder name" },
-                       BadCommandLine { "a.wav -o a.wav", "the output would overwrite" }));
+    ::testing::Values (BadCommandLine{"--wobble abc", "--wobble expects a percentage"},
+                       BadCommandLine{"--wobble 12x", "--wobble expects a percentage"},
+                       BadCommandLine{"--mix 150", "--mix expects a percentage"},
+                       BadCommandLine{"--drive -1", "--drive expects a percentage"},
+                       BadCommandLine{"--wear nan", "--wear expects a percentage"},
+                       BadCommandLine{"--wear inf", "--wear expects a percentage"},
+                       BadCommandLine{"--tape tin", "--tape expects"}, BadCommandLine{"--tape 3", "--tape expects"},
+                       BadCommandLine{"--block 0", "--block expects"}, BadCommandLine{"--block 1.5", "--block expects"},
+                       BadCommandLine{"--block 100000", "--block expects"},
+                       BadCommandLine{"--wobble", "--wobble needs a value"}, BadCommandLine{"-o", "-o needs a value"},
+                       BadCommandLine{"--output=", "--output needs a file name"},
+                       BadCommandLine{"--frobnicate 3", "unknown option"},
+                       BadCommandLine{"a.wav b.wav", "more than one input"},
+                       BadCommandLine{"a.wav b.wav -o c.wav", "more than one input"},
+                       BadCommandLine{"a.wav -o c.wav --out-dir d", "-o and --out-dir cannot be used together"},
+                       BadCommandLine{"--out-dir d", "--out-dir needs at least one input"},
+                       BadCommandLine{"a.wav --out-dir=", "--out-dir needs a folder name"},
+                       BadCommandLine{"a.wav -o a.wav", "the output would overwrite"}));
 
 } // namespace

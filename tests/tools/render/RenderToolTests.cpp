@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -21,16 +22,16 @@ ToolRun runRender (const juce::StringArray& args, int timeoutMs = 60000)
 // Any container and sample format libsndfile writes.
 void writeWithSndfile (const juce::File& file, const juce::AudioBuffer<float>& audio, int sampleRate, int format)
 {
-    SF_INFO info {};
+    SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = audio.getNumChannels();
     info.format = format;
     SNDFILE* sf = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
     ASSERT_NE (sf, nullptr) << sf_strerror (nullptr);
-    std::vector<float> interleaved ((size_t) audio.getNumSamples() * (size_t) info.channels);
+    std::vector<float> interleaved ((size_t)audio.getNumSamples() * (size_t)info.channels);
     for (int i = 0; i < audio.getNumSamples(); ++i)
         for (int c = 0; c < info.channels; ++c)
-            interleaved[(size_t) (i * info.channels + c)] = audio.getSample (c, i);
+            interleaved[(size_t)(i * info.channels + c)] = audio.getSample (c, i);
     EXPECT_EQ (sf_writef_float (sf, interleaved.data(), audio.getNumSamples()), audio.getNumSamples());
     sf_close (sf);
 }
@@ -46,26 +47,26 @@ juce::AudioBuffer<float> writeOddWidthWav (const juce::File& file, int bits, int
     const double full = std::ldexp (1.0, bits - 1);
     for (int i = 0; i < length; ++i)
     {
-        const auto value = (juce::int64) std::lround (audio.getSample (0, i) * (full - 1.0));
-        stored.setSample (0, i, (float) ((double) value / full));
-        const auto aligned = (juce::uint64) (value * (juce::int64) 1 << (bytes * 8 - bits));
+        const auto value = (juce::int64)std::lround (audio.getSample (0, i) * (full - 1.0));
+        stored.setSample (0, i, (float)((double)value / full));
+        const auto aligned = (juce::uint64) (value * (juce::int64)1 << (bytes * 8 - bits));
         for (int b = 0; b < bytes; ++b)
-            data.writeByte ((char) ((aligned >> (8 * b)) & 0xff));
+            data.writeByte ((char)((aligned >> (8 * b)) & 0xff));
     }
 
     juce::MemoryOutputStream wav;
     wav.write ("RIFF", 4);
-    wav.writeInt (36 + (int) data.getDataSize());
+    wav.writeInt (36 + (int)data.getDataSize());
     wav.write ("WAVEfmt ", 8);
     wav.writeInt (16);
     wav.writeShort (1); // PCM
     wav.writeShort (1);
     wav.writeInt (48000);
     wav.writeInt (48000 * bytes);
-    wav.writeShort ((short) bytes);
-    wav.writeShort ((short) bits);
+    wav.writeShort ((short)bytes);
+    wav.writeShort ((short)bits);
     wav.write ("data", 4);
-    wav.writeInt ((int) data.getDataSize());
+    wav.writeInt ((int)data.getDataSize());
     wav << data.getMemoryBlock();
     file.replaceWithData (wav.getData(), wav.getDataSize());
     return stored;
@@ -76,9 +77,12 @@ void declareDataBytes (const juce::File& file, juce::uint32 bytes)
 {
     juce::MemoryBlock content;
     ASSERT_TRUE (file.loadFileAsData (content));
-    const auto at = juce::String::fromUTF8 ((const char*) content.getData(), 64).indexOf ("data");
-    ASSERT_GT (at, 0);
-    content.copyFrom (&bytes, at + 4, 4);
+    const char* begin = static_cast<const char*> (content.getData());
+    const char* const tag = "data";
+    const char* found = std::search (begin, begin + content.getSize(), tag, tag + 4);
+    ASSERT_NE (found, begin + content.getSize());
+    const auto littleEndian = juce::ByteOrder::swapIfBigEndian (bytes);
+    content.copyFrom (&littleEndian, (size_t)(found - begin) + 4, 4);
     ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
 }
 
@@ -86,7 +90,7 @@ bool allFinite (const juce::AudioBuffer<float>& audio)
 {
     for (int c = 0; c < audio.getNumChannels(); ++c)
         for (int i = 0; i < audio.getNumSamples(); ++i)
-            if (! std::isfinite (audio.getSample (c, i)))
+            if (!std::isfinite (audio.getSample (c, i)))
                 return false;
     return true;
 }
@@ -94,7 +98,7 @@ bool allFinite (const juce::AudioBuffer<float>& audio)
 class RenderTool : public ::testing::Test
 {
 protected:
-    audiotest::ScratchFolder folder { "velto-render-test" };
+    audiotest::ScratchFolder folder{"velto-render-test"};
 };
 
 TEST_F (RenderTool, RendersAMonoFileToFloatWavAtTheSameRateAndLength)
@@ -102,7 +106,8 @@ TEST_F (RenderTool, RendersAMonoFileToFloatWavAtTheSameRateAndLength)
     const auto in = folder / "tiny.wav", out = folder / "tiny-out.wav";
     audiotest::writeWav (in, sine (1, 3000), 22050.0, 16);
 
-    const auto run = runRender ({ in.getFullPathName(), "-o", out.getFullPathName(), "--wear", "60", "--tape", "chrome" });
+    const auto run =
+        runRender ({in.getFullPathName(), "-o", out.getFullPathName(), "--wear", "60", "--tape", "chrome"});
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("RMS")) << run.out;
@@ -121,7 +126,8 @@ TEST_F (RenderTool, StereoAtMixZeroComesBackUnchanged)
     const auto in = folder / "stereo.wav", out = folder / "stereo-out.wav";
     audiotest::writeWav (in, sine (2, 2500), 96000.0, 16);
 
-    const auto run = runRender ({ in.getFullPathName(), "--output=" + out.getFullPathName(), "--mix", "0", "--block", "100" });
+    const auto run =
+        runRender ({in.getFullPathName(), "--output=" + out.getFullPathName(), "--mix", "0", "--block", "100"});
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
     audiotest::expectSameSamples (audiotest::readWav (out), audiotest::readWav (in));
@@ -131,7 +137,7 @@ TEST_F (RenderTool, RendersTheDemoWithoutAnInputFile)
 {
     const auto out = folder / "demo.wav";
 
-    const auto run = runRender ({ "-o", out.getFullPathName() });
+    const auto run = runRender ({"-o", out.getFullPathName()});
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
     const auto reader = audiotest::openWav (out);
@@ -146,8 +152,8 @@ TEST_F (RenderTool, ReportsTheSettingsOnTheParametersGrid)
     const auto in = folder / "x.wav";
     audiotest::writeWav (in, sine (1, 500), 48000.0, 16);
 
-    const auto run = runRender ({ in.getFullPathName(), "-o", (folder / "y.wav").getFullPathName(), "--wobble", "12.34",
-                                  "--mix", "66.66", "--drive", "40" });
+    const auto run = runRender ({in.getFullPathName(), "-o", (folder / "y.wav").getFullPathName(), "--wobble", "12.34",
+                                 "--mix", "66.66", "--drive", "40"});
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("wobble 12.3 %, wear 30 %, mix 66.7 %, drive 40 %")) << run.out;
@@ -178,33 +184,32 @@ TEST_P (RenderFormat, ReadsEveryFrameOfTheInput)
     const auto audio = sine (2, 4000);
     writeWithSndfile (in, audio, 44100, c.format);
 
-    const auto run = runRender ({ in.getFullPathName(), "-o", out.getFullPathName(), "--mix", "0" });
+    const auto run = runRender ({in.getFullPathName(), "-o", out.getFullPathName(), "--mix", "0"});
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
-    audiotest::expectSameSamples (audiotest::readWav (out), audio, (float) std::ldexp (1.0, 1 - c.bits));
+    audiotest::expectSameSamples (audiotest::readWav (out), audio, (float)std::ldexp (1.0, 1 - c.bits));
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Containers, RenderFormat,
-    ::testing::Values (FormatCase { "Wav8", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8 },
-                       FormatCase { "Wav24", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24 },
-                       FormatCase { "Wav32", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 24 },
-                       FormatCase { "WavDouble", "wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 24 },
-                       FormatCase { "Aiff16", "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 16 },
-                       FormatCase { "AiffFloat", "aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 24 },
-                       FormatCase { "Flac24", "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 24 },
-                       FormatCase { "Rf64Int16", "wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 16 },
-                       FormatCase { "W64Double", "w64", SF_FORMAT_W64 | SF_FORMAT_DOUBLE, 24 }),
-    [] (const auto& test) { return std::string (test.param.name); });
+INSTANTIATE_TEST_SUITE_P (Containers, RenderFormat,
+                          ::testing::Values (FormatCase{"Wav8", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8},
+                                             FormatCase{"Wav24", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24},
+                                             FormatCase{"Wav32", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 24},
+                                             FormatCase{"WavDouble", "wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 24},
+                                             FormatCase{"Aiff16", "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 16},
+                                             FormatCase{"AiffFloat", "aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 24},
+                                             FormatCase{"Flac24", "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 24},
+                                             FormatCase{"Rf64Int16", "wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 16},
+                                             FormatCase{"W64Double", "w64", SF_FORMAT_W64 | SF_FORMAT_DOUBLE, 24}),
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST_F (RenderTool, ReadsTwelveAndTwentyBitSamples)
 {
-    for (const int bits : { 12, 20 })
+    for (const int bits : {12, 20})
     {
         const auto in = folder / ("odd" + juce::String (bits) + ".wav"), out = folder / "odd-out.wav";
         const auto stored = writeOddWidthWav (in, bits, 3000);
 
-        const auto run = runRender ({ in.getFullPathName(), "-o", out.getFullPathName(), "--mix", "0" });
+        const auto run = runRender ({in.getFullPathName(), "-o", out.getFullPathName(), "--mix", "0"});
 
         ASSERT_EQ (run.exitCode, 0) << bits << " bits: " << run.err;
         audiotest::expectSameSamples (audiotest::readWav (out), stored, 1.0e-7f);
@@ -218,7 +223,7 @@ TEST_F (RenderTool, RendersOnlyTheSamplesAFileReallyHolds)
     audiotest::writeWav (in, audio, 48000.0, 16);
     declareDataBytes (in, 0xFFFFFFF0u);
 
-    const auto run = runRender ({ in.getFullPathName(), "-o", out.getFullPathName(), "--mix", "0" }, 20000);
+    const auto run = runRender ({in.getFullPathName(), "-o", out.getFullPathName(), "--mix", "0"}, 20000);
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
     audiotest::expectSameSamples (audiotest::readWav (out), audio, 1.0f / 32768.0f);
@@ -233,7 +238,7 @@ TEST_F (RenderTool, ReadsNonFiniteInputAsSilenceAndSaysSo)
     audio.setSample (0, 1500, -std::numeric_limits<float>::infinity());
     audiotest::writeWav (in, audio, 48000.0, 32, true);
 
-    const auto run = runRender ({ in.getFullPathName(), "-o", out.getFullPathName() });
+    const auto run = runRender ({in.getFullPathName(), "-o", out.getFullPathName()});
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("3 NaN or infinite samples read as silence")) << run.out;
@@ -272,7 +277,7 @@ TEST_P (RenderToolError, FailsWithOneLineOnStderrAndLeavesTheOutputAlone)
         c.prepare (in);
     ASSERT_TRUE (out.replaceWithText ("an earlier take"));
 
-    juce::StringArray args { in.getFullPathName(), "-o", out.getFullPathName() };
+    juce::StringArray args{in.getFullPathName(), "-o", out.getFullPathName()};
     args.addArray (c.extraArgs);
     const auto run = runRender (args);
 
@@ -281,8 +286,9 @@ TEST_P (RenderToolError, FailsWithOneLineOnStderrAndLeavesTheOutputAlone)
     EXPECT_TRUE (run.err.contains (c.message)) << run.err;
     EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
     EXPECT_EQ (out.loadFileAsString(), "an earlier take");
-    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
-               folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"))
+    EXPECT_EQ (
+        folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+        folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"))
         << "a temporary file was left behind";
 }
 
@@ -298,19 +304,33 @@ void truncatedFlac (const juce::File& file)
 
 INSTANTIATE_TEST_SUITE_P (
     Inputs, RenderToolError,
-    ::testing::Values (
-        BadRun { "missingFile", "nothing.wav", nullptr, {}, "no such file" },
-        BadRun { "notAudio", "notes.wav", [] (const juce::File& f) { f.replaceWithText ("not audio at all"); }, {},
-                 "not a readable audio file" },
-        BadRun { "threeChannels", "surround.wav",
-                 [] (const juce::File& f) { audiotest::writeWav (f, sine (3, 100), 48000.0, 16); }, {}, "3 channels" },
-        BadRun { "noSamples", "empty.wav", [] (const juce::File& f) { audiotest::writeWav (f, sine (2, 0), 48000.0, 16); },
-                 {}, "holds no audio" },
-        BadRun { "cutShort", "cut.flac", truncatedFlac, {}, "reading the input failed" },
-        BadRun { "wordForANumber", "x.wav", [] (const juce::File& f) { audiotest::writeWav (f, sine (1, 100), 48000.0, 16); },
-                 { "--wear", "lots" }, "--wear expects a percentage" },
-        BadRun { "outOfRange", "x.wav", [] (const juce::File& f) { audiotest::writeWav (f, sine (1, 100), 48000.0, 16); },
-                 { "--mix", "150" }, "--mix expects a percentage" }),
+    ::testing::Values (BadRun{"missingFile", "nothing.wav", nullptr, {}, "no such file"},
+                       BadRun{"notAudio",
+                              "notes.wav",
+                              [] (const juce::File& f) { f.replaceWithText ("not audio at all"); },
+                              {},
+                              "not a readable audio file"},
+                       BadRun{"threeChannels",
+                              "surround.wav",
+                              [] (const juce::File& f) { audiotest::writeWav (f, sine (3, 100), 48000.0, 16); },
+                              {},
+                              "3 channels"},
+                       BadRun{"noSamples",
+                              "empty.wav",
+                              [] (const juce::File& f) { audiotest::writeWav (f, sine (2, 0), 48000.0, 16); },
+                              {},
+                              "holds no audio"},
+                       BadRun{"cutShort", "cut.flac", truncatedFlac, {}, "reading the input failed"},
+                       BadRun{"wordForANumber",
+                              "x.wav",
+                              [] (const juce::File& f) { audiotest::writeWav (f, sine (1, 100), 48000.0, 16); },
+                              {"--wear", "lots"},
+                              "--wear expects a percentage"},
+                       BadRun{"outOfRange",
+                              "x.wav",
+                              [] (const juce::File& f) { audiotest::writeWav (f, sine (1, 100), 48000.0, 16); },
+                              {"--mix", "150"},
+                              "--mix expects a percentage"}),
     [] (const auto& test) { return std::string (test.param.name); });
 
 TEST_F (RenderTool, RefusesAFolderAsOutputAndKeepsIt)
@@ -320,12 +340,12 @@ TEST_F (RenderTool, RefusesAFolderAsOutputAndKeepsIt)
     ASSERT_TRUE (target.createDirectory());
     ASSERT_TRUE (target.getChildFile ("keep.txt").replaceWithText ("mine"));
 
-    for (const auto& files : { juce::StringArray { "keep.txt" }, juce::StringArray {} })
+    for (const auto& files : {juce::StringArray{"keep.txt"}, juce::StringArray{}})
     {
         if (files.isEmpty())
             ASSERT_TRUE (target.getChildFile ("keep.txt").deleteFile());
 
-        const auto run = runRender ({ in.getFullPathName(), "-o", target.getFullPathName() });
+        const auto run = runRender ({in.getFullPathName(), "-o", target.getFullPathName()});
 
         EXPECT_EQ (run.exitCode, 1);
         EXPECT_TRUE (run.err.contains ("is a folder")) << run.err;
@@ -361,7 +381,7 @@ TEST_P (RenderToolSameFile, RefusesToOverwriteTheInput)
     ASSERT_EQ (c.hardLink ? ::link (target.c_str(), name.c_str()) : ::symlink (target.c_str(), name.c_str()), 0);
 
     const auto input = c.linkIsInput ? link : real, output = c.linkIsInput ? real : link;
-    const auto run = runRender ({ input.getFullPathName(), "-o", output.getFullPathName() });
+    const auto run = runRender ({input.getFullPathName(), "-o", output.getFullPathName()});
 
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.err.contains ("would overwrite the input")) << run.err;
@@ -369,20 +389,21 @@ TEST_P (RenderToolSameFile, RefusesToOverwriteTheInput)
 }
 
 INSTANTIATE_TEST_SUITE_P (Links, RenderToolSameFile,
-                          ::testing::Values (SameFileCase { "InputThroughSymlink", true, false },
-                                             SameFileCase { "OutputThroughSymlink", false, false },
-                                             SameFileCase { "HardLink", true, true }),
+                          ::testing::Values (SameFileCase{"InputThroughSymlink", true, false},
+                                             SameFileCase{"OutputThroughSymlink", false, false},
+                                             SameFileCase{"HardLink", true, true}),
                           [] (const auto& test) { return std::string (test.param.name); });
 
 TEST_F (RenderTool, RendersSeveralFilesIntoAFolderAndGoesOnPastAFailure)
 {
-    const auto a = folder / "a.wav", broken = folder / "broken.wav", c = folder / "c.aiff", outDir = folder / "rendered";
+    const auto a = folder / "a.wav", broken = folder / "broken.wav", c = folder / "c.aiff",
+               outDir = folder / "rendered";
     audiotest::writeWav (a, sine (2, 1200), 44100.0, 24);
     broken.replaceWithText ("not audio");
     writeWithSndfile (c, sine (1, 900), 48000, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
 
-    const auto run = runRender ({ a.getFullPathName(), broken.getFullPathName(), c.getFullPathName(), "--out-dir",
-                                  outDir.getFullPathName(), "--mix", "0" });
+    const auto run = runRender ({a.getFullPathName(), broken.getFullPathName(), c.getFullPathName(), "--out-dir",
+                                 outDir.getFullPathName(), "--mix", "0"});
 
     EXPECT_EQ (run.exitCode, 1);
     juce::StringArray outLines, errLines;
@@ -409,7 +430,8 @@ TEST_F (RenderTool, SeveralFilesWithTheSameNameDoNotOverwriteEachOther)
     audiotest::writeWav (first, sine (1, 600), 48000.0, 16);
     audiotest::writeWav (second, sine (1, 700), 48000.0, 16);
 
-    const auto run = runRender ({ first.getFullPathName(), second.getFullPathName(), "--out-dir", outDir.getFullPathName() });
+    const auto run =
+        runRender ({first.getFullPathName(), second.getFullPathName(), "--out-dir", outDir.getFullPathName()});
 
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.err.contains ("[2/2]")) << run.err;
