@@ -1,0 +1,22 @@
+// Any bytes as an input file of velto-render, read from start to end as the render reads it.
+#include "AudioFileReader.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto opened = AudioFileReader::open (std::make_unique<juce::MemoryInputStream> (data, size, false), "fuzz input");
+    if (opened.reader == nullptr)
+        return 0;
+
+    auto& reader = *opened.reader;
+    juce::AudioBuffer<float> block (reader.getNumChannels(), 512);
+    for (juce::int64 position = 0; position < reader.getLength(); position += block.getNumSamples())
+    {
+        const int n = (int)std::min<juce::int64> (block.getNumSamples(), reader.getLength() - position);
+        juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), reader.getNumChannels(), n);
+        if (!reader.read (part, position))
+            break;
+    }
+    return 0;
+}
