@@ -98,15 +98,11 @@ void VeltoEditor::addControls()
     driveAttachment = std::make_unique<SliderAttachment> (state, "drive", driveKnob);
 }
 
-void VeltoEditor::setUpKnob (juce::Slider& knob)
+void VeltoEditor::setUpKnob (VeltoKnob& knob)
 {
-    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    // 270 degrees clockwise, from half past seven to half past four.
-    knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
-    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    // The attachment replaces 0 with the parameter's default.
-    knob.setDoubleClickReturnValue (true, 0.0);
     knob.setLookAndFeel (&knobLook);
+    // The value bubble shows on the face, over the knobs and meters, while dragging or hovering.
+    knob.setPopupDisplayEnabled (true, true, &face, 1500);
 }
 
 void VeltoEditor::setUpSizing()

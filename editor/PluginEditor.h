@@ -2,6 +2,7 @@
 
 #include "TapeButtons.h"
 #include "VeltoFace.h"
+#include "VeltoKnob.h"
 #include "VeltoLookAndFeel.h"
 #include "VeltoVu.h"
 
@@ -37,7 +38,7 @@ private:
 
     void showAbout();
     void addControls();
-    void setUpKnob (juce::Slider& knob);
+    void setUpKnob (VeltoKnob& knob);
     void setUpSizing();
 
     // Declaration order matters: the knobs' look outlives the knobs, attachments go before their
@@ -45,11 +46,11 @@ private:
     VeltoProcessor& processor;
     VeltoLookAndFeel knobLook;
     VeltoFace face;
-    juce::Slider wobbleKnob, wearKnob, mixKnob, driveKnob;
+    VeltoKnob wobbleKnob, wearKnob, mixKnob, driveKnob;
     std::unique_ptr<SliderAttachment> wobbleAttachment, wearAttachment, mixAttachment, driveAttachment;
     std::unique_ptr<TapeButtons> tapeButtons;
-    VeltoVu vuIn{[this] { return processor.inputLevel.load(); }};
-    VeltoVu vuOut{[this] { return processor.outputLevel.load(); }};
+    VeltoVu vuIn{[this] { return processor.inputLevel.load(); }, [this] { return processor.blockCount.load(); }};
+    VeltoVu vuOut{[this] { return processor.outputLevel.load(); }, [this] { return processor.blockCount.load(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoEditor)
 };

@@ -63,7 +63,9 @@ void TapeButtons::paint (juce::Graphics& g)
 {
     const auto h = (float)getHeight();
     const auto corner = 0.28f * h;
-    g.setFont (hasFont ? font.withHeight (0.52f * h) : juce::Font (juce::FontOptions (0.52f * h, juce::Font::bold)));
+    // 0.8·H: at the 18-pixel strip the lower-case letters stand about 5.5 pixels, readable at 1×.
+    const auto textHeight = 0.8f * h;
+    g.setFont (hasFont ? font.withHeight (textHeight) : juce::Font (juce::FontOptions (textHeight, juce::Font::bold)));
 
     for (int i = 0; i < names.size(); ++i)
     {
@@ -85,7 +87,8 @@ void TapeButtons::paint (juce::Graphics& g)
 
 void TapeButtons::mouseUp (const juce::MouseEvent& event)
 {
-    if (names.isEmpty() || getWidth() <= 0)
+    // A popup-menu click is the host's gesture, not a choice.
+    if (names.isEmpty() || getWidth() <= 0 || event.mods.isPopupMenu())
         return;
 
     const auto p = pitch();

@@ -2,14 +2,64 @@
 
 #include "FaceplateArt.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// High-quality copies of artworks at the pixel sizes they are shown at, shared by every face in
+// the process: the message thread resamples the 2000 × 1280 artwork once per size and display
+// scale, and every paint after that is a plain copy of pixels. The last few sizes are kept, so
+// editors open side by side at two sizes do not take turns resampling.
+const juce::Image& scaledArtwork (const juce::Image& artwork, int width, int height)
+{
+    struct Copy
+    {
+        juce::Image artwork, scaled;
+    };
+    static std::vector<Copy> copies;
+    constexpr size_t kKept = 3;
+
+    for (auto it = copies.begin(); it != copies.end(); ++it)
+        if (it->artwork == artwork && it->scaled.getWidth() == width && it->scaled.getHeight() == height)
+        {
+            std::rotate (copies.begin(), it, it + 1);
+            return copies.front().scaled;
+        }
+
+    if (copies.size() == kKept)
+        copies.pop_back();
+
+    copies.insert (copies.begin(), {artwork, artwork.rescaled (width, height, juce::Graphics::highResamplingQuality)});
+    return copies.front().scaled;
+}
+} // namespace
+
+VeltoFace::VeltoFace()
+{
+    setOpaque (true);
+}
+
 void VeltoFace::paint (juce::Graphics& g)
 {
     if (image.isValid())
-        g.drawImage (image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        paintArtwork (g);
     else
         g.fillAll (juce::Colour (0xff17110c));
 
     paintNamePatch (g);
+}
+
+void VeltoFace::paintArtwork (juce::Graphics& g) const
+{
+    // Stretched to the face's bounds in the pixels of the display: one image pixel per device pixel.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = std::max (1, juce::roundToInt ((float)getWidth() * pixelScale));
+    const auto height = std::max (1, juce::roundToInt ((float)getHeight() * pixelScale));
+    const auto& scaled = scaledArtwork (image, width, height);
+
+    g.drawImageTransformed (scaled, juce::AffineTransform::scale ((float)getWidth() / (float)width,
+                                                                   (float)getHeight() / (float)height));
 }
 
 void VeltoFace::paintNamePatch (juce::Graphics& g) const
@@ -22,23 +72,24 @@ void VeltoFace::paintNamePatch (juce::Graphics& g) const
                                              logo.getBottomRight(), false));
     g.fillRect (logo.expanded (0.5f));
 
-    const auto right = 985.0f * s;
+    const auto text = logo.reduced (kLogoTextInset * s, 0.0f);
 
     g.setColour (juce::Colour (0xebf2e8d5));
     g.setFont (font.withHeight (42.0f * s));
-    g.drawText ("Velto", juce::Rectangle<float> (logo.getX(), 486.0f * s, right - logo.getX(), 50.0f * s),
-                juce::Justification::centredRight, false);
+    g.drawText ("Velto", text.withY (486.0f * s).withHeight (50.0f * s), juce::Justification::centredRight, false);
 
-    const auto subtitleLeft = logo.getX() - 60.0f * s;
     g.setColour (juce::Colour (0xe6b08a5a));
-    g.setFont (font.withHeight (14.5f * s).withExtraKerningFactor (0.18f));
-    g.drawText ("CASSETTE  EMULATOR",
-                juce::Rectangle<float> (subtitleLeft, 548.0f * s, right - subtitleLeft, 22.0f * s),
+    g.setFont (font.withHeight (kLogoSubtitleHeight * s).withExtraKerningFactor (kLogoSubtitleKerning));
+    g.drawText ("CASSETTE  EMULATOR", text.withY (548.0f * s).withHeight (22.0f * s),
                 juce::Justification::centredRight, false);
 }
 
 void VeltoFace::mouseUp (const juce::MouseEvent& event)
 {
+    // A popup-menu click is the host's gesture, not a click on the logo.
+    if (event.mods.isPopupMenu())
+        return;
+
     const auto s = (float)getWidth() / kFaceDesignWidth;
     const auto x = event.position.x;
     const auto y = event.position.y;

@@ -1,11 +1,29 @@
 #include "VeltoLookAndFeel.h"
 
+#include "kit/BxFonts.h"
+
 #include <cmath>
 
 VeltoLookAndFeel::VeltoLookAndFeel()
 {
     setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffbfb3a0));
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+
+    // The value bubble: cream print on the panel's dark brown, ringed in the lit tape button's amber.
+    setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xf0201813));
+    setColour (juce::BubbleComponent::outlineColourId, juce::Colour (0xffe8973a));
+    setColour (juce::TooltipWindow::textColourId, juce::Colour (0xfff2e8d5));
+}
+
+juce::Font VeltoLookAndFeel::getSliderPopupFont (juce::Slider&)
+{
+    return Fonts::engraved (16.0f);
+}
+
+int VeltoLookAndFeel::getSliderPopupPlacement (juce::Slider&)
+{
+    // Above the knob, where the hand turning it does not cover it.
+    return juce::BubbleComponent::above;
 }
 
 void VeltoLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

@@ -7,17 +7,32 @@ namespace
 const juce::Colour kFaceColour{0xfff2f0e3};
 const juce::Colour kRed{0xffc21f12};
 
-// The arc spans 76 degrees, centred on straight up; t is the position on the scale, 0 to 1.
-float scaleAngle (float t) noexcept
-{
-    return juce::degreesToRadians (-38.0f + 76.0f * t);
-}
+// The scale swings 30 degrees either side of straight up from a pivot just below the face. Its
+// radius follows the width, so that the end numbers stay on the face: their centres lie 0.35·W
+// either side of the middle, on the arc 0.2·H outside the scale.
+constexpr float kHalfSweepDegrees = 30.0f;
 
-juce::Point<float> scalePoint (juce::Point<float> pivot, float radius, float t) noexcept
+struct Geometry
 {
-    const auto phi = scaleAngle (t);
-    return pivot + juce::Point<float> (std::sin (phi), -std::cos (phi)) * radius;
-}
+    explicit Geometry (const juce::Component& meter)
+        : w ((float)meter.getWidth()), h ((float)meter.getHeight()),
+          numberRadius (0.35f * w / std::sin (juce::degreesToRadians (kHalfSweepDegrees))),
+          radius (numberRadius - 0.2f * h), pivot (0.5f * w, numberRadius + 0.15f * h)
+    {
+    }
+
+    // Position t on the scale, 0 to 1, at distance r from the pivot; angles run clockwise from up.
+    juce::Point<float> at (float r, float t) const noexcept
+    {
+        const auto phi = juce::degreesToRadians (kHalfSweepDegrees * (2.0f * t - 1.0f));
+        return pivot + juce::Point<float> (std::sin (phi), -std::cos (phi)) * r;
+    }
+
+    float needleLength() const noexcept { return radius + 0.07f * h; }
+
+    float w, h, numberRadius, radius;
+    juce::Point<float> pivot;
+};
 
 // Silence, NaN and an absent source all read as -32 dB, which pins the target to the left stop.
 float targetPosition (const std::function<float()>& source) noexcept
@@ -28,8 +43,11 @@ float targetPosition (const std::function<float()>& source) noexcept
 }
 } // namespace
 
-VeltoVu::VeltoVu (std::function<float()> levelSource) : source (std::move (levelSource))
+VeltoVu::VeltoVu (std::function<float()> levelSource, std::function<std::uint32_t()> blockCounter)
+    : source (std::move (levelSource)), blocks (std::move (blockCounter))
 {
+    if (blocks)
+        lastBlockCount = blocks();
     startTimer (33);
 }
 
@@ -45,13 +63,38 @@ void VeltoVu::setFont (juce::Font newFont)
     hasFont = true;
 }
 
+bool VeltoVu::audioHasStopped()
+{
+    if (!blocks)
+        return false;
+
+    const auto count = blocks();
+    if (count != lastBlockCount)
+    {
+        lastBlockCount = count;
+        ticksWithoutBlock = 0;
+        return false;
+    }
+
+    ticksWithoutBlock = std::min (ticksWithoutBlock + 1, idleTicksBeforeRest);
+    return ticksWithoutBlock >= idleTicksBeforeRest;
+}
+
 void VeltoVu::timerCallback()
 {
-    const auto target = targetPosition (source);
+    const auto target = audioHasStopped() ? 0.0f : targetPosition (source);
     // A quick attack and a slow return, like a mechanical needle.
     const auto k = target > level ? 0.45f : 0.18f;
     level += (target - level) * k;
-    repaint();
+
+    // Only a needle that has moved by a visible fraction of a pixel at its tip is repainted.
+    const Geometry geometry (*this);
+    const auto tipTravel = geometry.needleLength() * juce::degreesToRadians (2.0f * kHalfSweepDegrees);
+    if (std::abs (level - paintedLevel) * tipTravel >= 0.05f)
+    {
+        paintedLevel = level;
+        repaint();
+    }
 }
 
 juce::Font VeltoVu::textFont (float height, bool boldFallback) const
@@ -64,42 +107,41 @@ juce::Font VeltoVu::textFont (float height, bool boldFallback) const
 
 void VeltoVu::paint (juce::Graphics& g)
 {
+    paintedLevel = level;
     const auto bounds = getLocalBounds().toFloat();
-    const auto h = bounds.getHeight();
-    const auto w = bounds.getWidth();
-    const auto corner = 0.1f * h;
+    const auto corner = 0.1f * bounds.getHeight();
 
     g.setColour (kFaceColour);
     g.fillRoundedRectangle (bounds.reduced (1.0f), corner);
 
     {
-        // The scale arcs and the needle reach past the face; the bezel hides what lies beyond it,
-        // and the printed face lies under the needle as on a real meter.
+        // The needle reaches below the face; the bezel hides what lies beyond it. The printed
+        // caption lies over the needle so that it always reads.
         const juce::Graphics::ScopedSaveState insideBezel (g);
         juce::Path face;
         face.addRoundedRectangle (bounds.reduced (2.0f), corner);
         g.reduceClipRegion (face);
 
         paintScale (g);
-        paintCaption (g);
         paintNeedle (g);
+        paintCaption (g);
     }
 
     g.setColour (juce::Colour (0xbf000000));
-    g.drawRoundedRectangle (bounds.reduced (2.0f), corner, std::max (0.012f * w, 1.5f));
+    g.drawRoundedRectangle (bounds.reduced (2.0f), corner, std::max (0.012f * bounds.getWidth(), 1.5f));
 }
 
 void VeltoVu::paintScale (juce::Graphics& g) const
 {
-    const auto w = (float)getWidth();
-    const auto h = (float)getHeight();
-    const juce::Point<float> pivot{0.5f * w, 1.55f * h};
-    const auto radius = 1.25f * h;
+    const Geometry geometry (*this);
+    const auto w = geometry.w;
+    const auto h = geometry.h;
+    const auto radius = geometry.radius;
 
     juce::Path redZone;
     for (int i = 0; i <= 12; ++i)
     {
-        const auto point = scalePoint (pivot, radius + 0.1f * h, 0.78f + 0.22f * (float)i / 12.0f);
+        const auto point = geometry.at (radius + 0.1f * h, 0.78f + 0.22f * (float)i / 12.0f);
         if (i == 0)
             redZone.startNewSubPath (point);
         else
@@ -114,8 +156,7 @@ void VeltoVu::paintScale (juce::Graphics& g) const
     {
         const auto t = (float)i / 6.0f;
         g.setColour (i < 5 ? juce::Colour (0xb8000000) : kRed);
-        g.drawLine ({scalePoint (pivot, radius, t), scalePoint (pivot, radius + 0.09f * h, t)},
-                    std::max (0.014f * w, 1.6f));
+        g.drawLine ({geometry.at (radius, t), geometry.at (radius + 0.09f * h, t)}, std::max (0.014f * w, 1.6f));
     }
 
     struct Mark
@@ -125,24 +166,21 @@ void VeltoVu::paintScale (juce::Graphics& g) const
     };
 
     g.setColour (juce::Colour (0xff4a443a));
-    g.setFont (textFont (0.12f * h, false));
+    g.setFont (textFont (0.15f * h, false));
     for (const auto& mark : {Mark{"-20", 0.0f}, Mark{"0", 0.78f}, Mark{"+3", 1.0f}})
     {
-        const auto box =
-            juce::Rectangle<float> (0.24f * w, 0.16f * h).withCentre (scalePoint (pivot, radius + 0.2f * h, mark.t));
+        const auto box = juce::Rectangle<float> (0.24f * w, 0.2f * h).withCentre (geometry.at (geometry.numberRadius, mark.t));
         g.drawText (mark.text, box, juce::Justification::centred, false);
     }
 }
 
 void VeltoVu::paintNeedle (juce::Graphics& g) const
 {
-    const auto w = (float)getWidth();
-    const auto h = (float)getHeight();
-    const juce::Point<float> pivot{0.5f * w, 1.55f * h};
+    const Geometry geometry (*this);
     const auto t = level < 0.0f ? 0.0f : std::min (level, 1.0f);
 
     g.setColour (juce::Colour (0xe6000000));
-    g.drawLine ({pivot, scalePoint (pivot, 1.25f * h + 0.07f * h, t)}, std::max (0.028f * w, 2.0f));
+    g.drawLine ({geometry.pivot, geometry.at (geometry.needleLength(), t)}, std::max (0.028f * geometry.w, 2.0f));
 }
 
 void VeltoVu::paintCaption (juce::Graphics& g) const

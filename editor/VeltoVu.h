@@ -2,14 +2,21 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 
 // An analogue VU meter that polls a level source (linear amplitude, 1.0 = 0 dBFS) every 33 ms.
-// The scale runs from -28 dBFS at the left stop to +2 dBFS at the right stop.
+// The scale runs from -28 dBFS at the left stop to +2 dBFS at the right stop. Given a block
+// counter, the needle returns to rest once the counter has stood still for a few ticks: a
+// stopped or bypassed host publishes no new levels, and the last one must not hang on the scale.
 class VeltoVu : public juce::Component, public juce::Timer
 {
 public:
-    explicit VeltoVu (std::function<float()> levelSource);
+    explicit VeltoVu (std::function<float()> levelSource, std::function<std::uint32_t()> blockCounter = {});
+
+    // Ticks without a new block after which the meter reads silence: about 200 ms, longer than
+    // the gap between two blocks of 8192 samples at 44.1 kHz.
+    static constexpr int idleTicksBeforeRest = 6;
 
     void setLabel (juce::String newLabel);
     void setFont (juce::Font newFont);
@@ -21,13 +28,18 @@ public:
     void timerCallback() override;
 
 private:
+    bool audioHasStopped();
     juce::Font textFont (float height, bool boldFallback) const;
     void paintScale (juce::Graphics&) const;
     void paintNeedle (juce::Graphics&) const;
     void paintCaption (juce::Graphics&) const;
 
     std::function<float()> source;
+    std::function<std::uint32_t()> blocks;
+    std::uint32_t lastBlockCount = 0;
+    int ticksWithoutBlock = 0;
     float level = 0.0f;
+    float paintedLevel = 0.0f;
     juce::String label;
     juce::Font font{juce::FontOptions (12.0f)};
     bool hasFont = false;

@@ -51,6 +51,8 @@ BxEditorBase::~BxEditorBase()
 
 void BxEditorBase::paint (juce::Graphics& g)
 {
+    // Only what the opaque rack panel leaves uncovered; JUCE does not clip away a scaled child.
+    g.excludeClipRegion (rack.getBoundsInParent());
     g.fillAll (Bx::Palette::ink);
 }
 

@@ -22,6 +22,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The period of tick() in milliseconds, 0 once stopped.
+    int getTickInterval() const noexcept { return getTimerInterval(); }
+
 protected:
     // Runs on the message thread every 33 ms; keep it short.
     virtual void tick() {}

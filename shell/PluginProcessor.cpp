@@ -100,6 +100,7 @@ void VeltoProcessor::publishLevels (float input, float output) noexcept
 {
     inputLevel.exchange (input);
     outputLevel.exchange (output);
+    blockCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 double VeltoProcessor::getTailLengthSeconds() const

@@ -44,6 +44,8 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<float> inputLevel{0.0f};
     std::atomic<float> outputLevel{0.0f};
+    // Counts the blocks whose levels were published; when it stops, so has the audio.
+    std::atomic<std::uint32_t> blockCount{0};
 
 private:
     void startFromExactDefaults();

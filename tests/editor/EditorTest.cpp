@@ -17,7 +17,7 @@ struct EditorParts
         rack = childrenOfType<RackPanel> (editor).getFirst();
         face = childrenOfType<VeltoFace> (*rack).getFirst();
         pill = childrenOfType<brupdate::UpdatePill> (*rack).getFirst();
-        knobs = childrenOfType<juce::Slider> (*face);
+        knobs = childrenOfType<VeltoKnob> (*face);
         meters = childrenOfType<VeltoVu> (*face);
         tape = childrenOfType<TapeButtons> (*face).getFirst();
     }
@@ -25,7 +25,7 @@ struct EditorParts
     RackPanel* rack = nullptr;
     VeltoFace* face = nullptr;
     brupdate::UpdatePill* pill = nullptr;
-    juce::Array<juce::Slider*> knobs; // wobble, wear, mix, drive
+    juce::Array<VeltoKnob*> knobs; // wobble, wear, mix, drive
     juce::Array<VeltoVu*> meters;     // in, out
     TapeButtons* tape = nullptr;
 };
@@ -94,12 +94,12 @@ struct PlacedChild
 
 const PlacedChild kLayout[] = {
     {"wobbleKnob", [] (EditorParts& p) { return p.knobs[0]; }, {174, 343, 96, 96}},
-    {"wearKnob", [] (EditorParts& p) { return p.knobs[1]; }, {326, 343, 96, 96}},
+    {"wearKnob", [] (EditorParts& p) { return p.knobs[1]; }, {332, 343, 96, 96}},
     {"mixKnob", [] (EditorParts& p) { return p.knobs[2]; }, {484, 343, 96, 96}},
     {"driveKnob", [] (EditorParts& p) { return p.knobs[3]; }, {89, 272, 51, 51}},
     {"vuIn", [] (EditorParts& p) { return p.meters[0]; }, {103, 148, 115, 86}},
     {"vuOut", [] (EditorParts& p) { return p.meters[1]; }, {542, 148, 115, 86}},
-    {"tapeButtons", [] (EditorParts& p) { return p.tape; }, {54, 357, 122, 18}},
+    {"tapeButtons", [] (EditorParts& p) { return p.tape; }, {54, 357, 114, 18}},
 };
 
 class EditorLayout : public Editor, public ::testing::WithParamInterface<juce::Point<int>>
@@ -122,16 +122,60 @@ TEST_P (EditorLayout, EveryChildSitsOnItsPixelRectangle)
     EXPECT_EQ (parts.rack->getChildren().getLast(), parts.pill) << "the pill stays above the face";
 }
 
-TEST_F (Editor, MetersReadTheProcessorsLevels)
+TEST_F (Editor, MetersReadTheProcessorsLevelsWhileBlocksArrive)
 {
     processor.inputLevel = 1.0f;
     processor.outputLevel = 0.0f;
     for (int tick = 0; tick < 10; ++tick)
+    {
+        ++processor.blockCount;
         for (auto* meter : parts.meters)
             meter->timerCallback();
+    }
 
     EXPECT_GT (parts.meters[0]->getLevel(), 0.9f);
     EXPECT_EQ (parts.meters[1]->getLevel(), 0.0f);
+}
+
+// A host that stops or bypasses the plug-in leaves the last levels standing; the meters must not.
+TEST_F (Editor, MetersFallBackToRestWhenTheProcessorStopsProcessing)
+{
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> loud (2, 512);
+    juce::MidiBuffer midi;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            loud.setSample (channel, i, i % 2 == 0 ? 0.7f : -0.7f);
+
+    const auto tick = [this]
+    {
+        for (auto* meter : parts.meters)
+            meter->timerCallback();
+    };
+
+    for (int i = 0; i < 20; ++i)
+    {
+        auto block = loud;
+        processor.processBlock (block, midi);
+        tick();
+    }
+    ASSERT_GT (parts.meters[0]->getLevel(), 0.5f);
+    ASSERT_GT (processor.inputLevel.load(), 0.5f);
+
+    for (int i = 0; i < 60; ++i)
+        tick();
+    EXPECT_LT (parts.meters[0]->getLevel(), 0.01f);
+    EXPECT_LT (parts.meters[1]->getLevel(), 0.01f);
+}
+
+TEST_F (Editor, TheFrameAndBothMetersTickEvery33Milliseconds)
+{
+    EXPECT_EQ (editor.getTickInterval(), 33);
+    for (auto* meter : parts.meters)
+    {
+        EXPECT_TRUE (meter->isTimerRunning());
+        EXPECT_EQ (meter->getTimerInterval(), 33);
+    }
 }
 
 class EditorKnobReset : public Editor, public ::testing::WithParamInterface<std::pair<int, const char*>>
@@ -206,7 +250,7 @@ TEST_P (EditorWithoutResources, StillOpensAndDrawsItsTexts)
     // The product name in the logo corner, drawn in the default typeface.
     int bright = 0;
     for (int y = 365; y < 402; ++y)
-        for (int x = 642; x < 739; ++x)
+        for (int x = 611; x < 694; ++x)
             bright += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT (bright, 100);
 }

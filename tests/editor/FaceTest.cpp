@@ -17,15 +17,15 @@ class FaceLogoClick : public ::testing::TestWithParam<LogoClickCase>
 {
 };
 
-// At 750 px (s = 0.75) the logo corner spans x 642 … 750 and y 352.5 … 465, right and bottom open.
+// At 750 px (s = 0.75) the logo plate spans x 600 … 705 and y 352.5 … 465, right and bottom open.
 INSTANTIATE_TEST_SUITE_P (At750Pixels, FaceLogoClick,
-                          ::testing::Values (LogoClickCase{"topLeftCorner", {642.0f, 352.5f}, 1},
-                                             LogoClickCase{"middle", {700.0f, 400.0f}, 1},
-                                             LogoClickCase{"justInsideBottomRight", {749.9f, 464.9f}, 1},
-                                             LogoClickCase{"bottomEdge", {700.0f, 465.0f}, 0},
-                                             LogoClickCase{"rightEdge", {750.0f, 400.0f}, 0},
-                                             LogoClickCase{"justLeftOfIt", {641.99f, 400.0f}, 0},
-                                             LogoClickCase{"justAboveIt", {700.0f, 352.4f}, 0},
+                          ::testing::Values (LogoClickCase{"topLeftCorner", {600.0f, 352.5f}, 1},
+                                             LogoClickCase{"middle", {650.0f, 400.0f}, 1},
+                                             LogoClickCase{"justInsideBottomRight", {704.9f, 464.9f}, 1},
+                                             LogoClickCase{"bottomEdge", {650.0f, 465.0f}, 0},
+                                             LogoClickCase{"rightEdge", {705.0f, 400.0f}, 0},
+                                             LogoClickCase{"justLeftOfIt", {599.99f, 400.0f}, 0},
+                                             LogoClickCase{"justAboveIt", {650.0f, 352.4f}, 0},
                                              LogoClickCase{"elsewhereOnTheFace", {300.0f, 200.0f}, 0}),
                           [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
@@ -36,8 +36,11 @@ TEST_P (FaceLogoClick, OpensOneAboutBoxOnlyForAReleaseInsideTheLogoCorner)
     int calls = 0;
     face.onLogoClick = [&calls] { ++calls; };
 
-    face.mouseUp (mouseEventAt (face, GetParam().release));
+    face.mouseUp (mouseEventAt (face, GetParam().release, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (calls, GetParam().expectedCalls);
 
+    // The host's context-menu gesture never opens the about box.
+    face.mouseUp (mouseEventAt (face, GetParam().release, juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (calls, GetParam().expectedCalls);
 }
 
@@ -45,7 +48,7 @@ TEST (FaceLogoClickWithoutHandler, DoesNothing)
 {
     VeltoFace face;
     face.setSize (750, 480);
-    face.mouseUp (mouseEventAt (face, {700.0f, 400.0f}));
+    face.mouseUp (mouseEventAt (face, {650.0f, 400.0f}));
 }
 
 juce::Image render (VeltoFace& face)
@@ -76,11 +79,11 @@ TEST (FacePainting, WithoutArtworkShowsDarkBrownWithThePatchAndBothTexts)
     EXPECT_EQ (image.getPixelAt (400, 300), juce::Colour (0xff17110c));
 
     // The patch starts lighter at its top-left corner than the plain background.
-    EXPECT_GT (image.getPixelAt (643, 354).getBrightness(), juce::Colour (0xff17110c).getBrightness() + 0.02f);
+    EXPECT_GT (image.getPixelAt (601, 354).getBrightness(), juce::Colour (0xff17110c).getBrightness() + 0.02f);
 
-    // Name box x 642 … 738.75, y 364.5 … 402; subtitle box x 597 … 738.75, y 411 … 427.5.
-    EXPECT_GT (brightPixels (image, {642, 365, 97, 37}), 100);
-    EXPECT_GT (brightPixels (image, {597, 411, 142, 17}), 20);
+    // Name box x 611.25 … 693.75, y 364.5 … 402; subtitle box the same width, y 411 … 427.5.
+    EXPECT_GT (brightPixels (image, {611, 365, 83, 37}), 100);
+    EXPECT_GT (brightPixels (image, {611, 411, 83, 17}), 20);
 }
 
 TEST (FacePainting, StretchesTheArtworkToAnyAspectRatio)

@@ -91,6 +91,15 @@ TEST_P (TapeSelectorClicks, ReleaseSelectsTheButtonUnderItAsOneGesture)
     EXPECT_EQ (host.valueChanges, 1);
 }
 
+TEST_F (TapeSelector, PopupMenuClicksAreLeftToTheHost)
+{
+    setChoice (0);
+    buttons.mouseUp (mouseEventAt (buttons, {100.0f, 9.0f}, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (choice(), 0);
+    EXPECT_EQ (host.gestureBegins, 0);
+    EXPECT_EQ (host.valueChanges, 0);
+}
+
 TEST_F (TapeSelector, TheVerticalPositionIsNotLookedAt)
 {
     releaseAt (100.0f, -40.0f);

@@ -1,10 +1,14 @@
 #include "EditorTestSupport.h"
 
+#include "ReferenceImages.h"
+
+#include "editor/PluginEditor.h"
 #include "editor/VeltoVu.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -140,37 +144,192 @@ TEST (VuPainting, AnEmptyLabelDrawsNeitherLabelNorDividerButKeepsTheCaption)
     EXPECT_EQ (markedPixels (unlabelled, divider), 0);
 }
 
+// The scale swings 30 degrees either side of up around (57.5, 93.4) at 115 × 86: radius 63.3,
+// red zone at 71.9, numbers at 80.5, needle 69.3 long.
+juce::Point<int> onScale (float radius, float t)
+{
+    const auto phi = juce::degreesToRadians (30.0f * (2.0f * t - 1.0f));
+    return juce::Point<float> (57.5f + radius * std::sin (phi), 93.4f - radius * std::cos (phi)).toInt();
+}
+
+juce::Image render (VeltoVu& meter, float scale = 1.0f)
+{
+    return meter.createComponentSnapshot (meter.getLocalBounds(), true, scale);
+}
+
+// A source whose level puts the target at scale position t, with blocks arriving.
+struct SteadySource
+{
+    explicit SteadySource (float t) : reading (std::pow (10.0f, (30.0f * t - 28.0f) / 20.0f)) {}
+
+    std::function<float()> level() { return [this] { return reading; }; }
+    std::function<std::uint32_t()> blocks() { return [this] { return ++count; }; }
+
+    float reading;
+    std::uint32_t count = 0;
+};
+
 TEST (VuPainting, TheNeedleSwingsFromTheLeftStopToTheRightStop)
 {
     auto reading = 0.0f;
     VeltoVu meter ([&reading] { return reading; });
     meter.setSize (115, 86);
 
-    // A point on the needle 80 px from the pivot (57.5, 133.3), 38 degrees either side of up.
-    const auto onNeedle = [] (float degrees)
-    {
-        const auto phi = juce::degreesToRadians (degrees);
-        return juce::Point<float> (57.5f + 80.0f * std::sin (phi), 133.3f - 80.0f * std::cos (phi)).toInt();
-    };
-    const auto left = onNeedle (-38.0f);
-    const auto right = onNeedle (38.0f);
+    // At rest the needle lies on the scale's left stop, inside the face.
+    const auto left = onScale (55.0f, 0.0f);
+    const auto right = onScale (55.0f, 1.0f);
+    ASSERT_TRUE (meter.getLocalBounds().reduced (3).contains (left));
 
-    const auto render = [&meter]
-    {
-        juce::Image image (juce::Image::ARGB, 115, 86, true);
-        juce::Graphics g (image);
-        meter.paintEntireComponent (g, false);
-        return image;
-    };
-
-    const auto atRest = render();
+    const auto atRest = render (meter);
     EXPECT_LT (atRest.getPixelAt (left.x, left.y).getBrightness(), 0.3f);
     EXPECT_GT (atRest.getPixelAt (right.x, right.y).getBrightness(), 0.8f);
 
     reading = 2.0f;
     levelAfterTicks (meter, 60);
-    const auto pinned = render();
+    const auto pinned = render (meter);
     EXPECT_GT (pinned.getPixelAt (left.x, left.y).getBrightness(), 0.8f);
     EXPECT_LT (pinned.getPixelAt (right.x, right.y).getBrightness(), 0.3f);
+}
+
+bool isRed (juce::Colour c)
+{
+    return c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90;
+}
+
+TEST (VuPainting, TheWholeScaleWithItsRedZoneAndNumbersSitsOnTheFace)
+{
+    VeltoVu meter ({});
+    meter.setSize (115, 86);
+    const auto image = render (meter);
+
+    // The red arc (radius 71.9, 13.2 degrees, 3.87 thick) and the two red ticks, unclipped.
+    int red = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            red += isRed (image.getPixelAt (x, y)) ? 1 : 0;
+    const auto arcArea = 71.9f * juce::degreesToRadians (13.2f) * 3.87f;
+    EXPECT_GT ((float)red, 0.9f * arcArea);
+
+    // Both end ticks and the end numbers' centres lie inside the rim.
+    const auto inside = meter.getLocalBounds().reduced (4);
+    for (const auto t : {0.0f, 1.0f})
+    {
+        EXPECT_TRUE (inside.contains (onScale (63.3f, t)));
+        EXPECT_TRUE (inside.contains (onScale (71.0f, t)));
+        EXPECT_TRUE (inside.contains (onScale (80.5f + 6.0f, t)));
+    }
+
+    // Print where "-20" and "+3" stand.
+    EXPECT_GT (markedPixels (image, juce::Rectangle<int> (11, 16, 14, 14)), 10);
+    EXPECT_GT (markedPixels (image, juce::Rectangle<int> (91, 16, 14, 14)), 10);
+}
+
+int pixelsOfColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            count += std::abs (p.getRed() - colour.getRed()) < 12 && std::abs (p.getGreen() - colour.getGreen()) < 12 &&
+                             std::abs (p.getBlue() - colour.getBlue()) < 12
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+// With the needle across the caption or the label, not one printed pixel is lost: the caption
+// is drawn over the needle.
+TEST (VuPainting, TheCaptionAndLabelLieOverTheNeedle)
+{
+    const juce::Rectangle<int> captionBox{16, 57, 40, 17};
+    const juce::Rectangle<int> labelBox{62, 57, 40, 17};
+    const juce::Colour captionInk{0xff6a6358}, labelInk{0xff8a8172};
+
+    const auto printAt = [] (float t)
+    {
+        SteadySource steady (t);
+        VeltoVu meter (steady.level(), steady.blocks());
+        meter.setSize (115, 86);
+        meter.setLabel ("IN");
+        levelAfterTicks (meter, 80);
+        return render (meter);
+    };
+
+    const auto clear = printAt (0.5f); // straight up, along the divider
+    const auto acrossCaption = printAt (0.23f);
+    const auto acrossLabel = printAt (0.79f);
+
+    EXPECT_GE (pixelsOfColour (acrossCaption, captionBox, captionInk), pixelsOfColour (clear, captionBox, captionInk) - 1);
+    EXPECT_GE (pixelsOfColour (acrossLabel, labelBox, labelInk), pixelsOfColour (clear, labelBox, labelInk) - 1);
+    EXPECT_GT (pixelsOfColour (clear, captionBox, captionInk), 10);
+}
+
+struct PictureCase
+{
+    const char* name;
+    float t;
+    float scale;
+};
+
+class VuPicture : public ::testing::TestWithParam<PictureCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Needles, VuPicture,
+                          ::testing::Values (PictureCase{"vu-rest", 0.0f, 1.0f}, PictureCase{"vu-rest@2x", 0.0f, 2.0f},
+                                             PictureCase{"vu-zero-mark", 0.78f, 1.0f},
+                                             PictureCase{"vu-zero-mark@2x", 0.78f, 2.0f}),
+                          [] (const auto& caseInfo)
+                          { return juce::String (caseInfo.param.name).replace ("-", "_").replace ("@", "_at").toStdString(); });
+
+TEST_P (VuPicture, MatchesItsReference)
+{
+    SteadySource steady (GetParam().t);
+    VeltoVu meter (GetParam().t > 0.0f ? steady.level() : std::function<float()>{}, steady.blocks());
+    meter.setSize (115, 86);
+    meter.setLabel ("OUT");
+    meter.setFont (juce::Font (juce::FontOptions (juce::Typeface::createSystemTypefaceFor (
+        VeltoEditorAssets::embedded().font, VeltoEditorAssets::embedded().fontSize))));
+    levelAfterTicks (meter, 80);
+
+    EXPECT_TRUE (matchesReference (render (meter, GetParam().scale), juce::File (VELTO_EDITOR_REFERENCES),
+                                   GetParam().name));
+}
+
+TEST (VuTimer, PollsEvery33Milliseconds)
+{
+    VeltoVu meter ({});
+    EXPECT_TRUE (meter.isTimerRunning());
+    EXPECT_EQ (meter.getTimerInterval(), 33);
+}
+
+TEST (VuRest, TheNeedleFallsBackOnceBlocksStopArriving)
+{
+    std::uint32_t blocks = 0;
+    VeltoVu meter ([] { return 1.0f; }, [&blocks] { return blocks; });
+
+    // Blocks arrive on every tick: the needle reads the level.
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        ++blocks;
+        meter.timerCallback();
+    }
+    const auto playing = meter.getLevel();
+    EXPECT_NEAR (playing, 28.0f / 30.0f, 1.0e-3f);
+
+    // A gap shorter than the wait holds the needle; a longer one returns it to rest.
+    levelAfterTicks (meter, VeltoVu::idleTicksBeforeRest - 1);
+    EXPECT_NEAR (meter.getLevel(), playing, 1.0e-3f);
+    EXPECT_LT (levelAfterTicks (meter, 40), 0.01f);
+
+    // Audio resumes: so does the meter.
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        ++blocks;
+        meter.timerCallback();
+    }
+    EXPECT_GT (meter.getLevel(), 0.9f);
 }
 } // namespace

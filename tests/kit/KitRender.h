@@ -2,8 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Helpers for checking what the kit draws: render into software images, compare pixels and
-// keep pictures for people to look at.
+// Helpers for checking what the kit draws: render into software images and compare pixels.
 namespace kittest
 {
 template <typename Draw>
@@ -63,26 +62,5 @@ inline bool identical (const juce::Image& a, const juce::Image& b)
 inline juce::Image crop (const juce::Image& image, juce::Rectangle<int> area)
 {
     return image.getClippedImage (area).createCopy();
-}
-
-inline juce::File outputFolder()
-{
-    const auto configured = juce::SystemStats::getEnvironmentVariable ("VELTO_TEST_OUTPUT", {});
-    const auto base =
-        configured.isNotEmpty()
-            ? juce::File (configured)
-            : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velto-test-output");
-    auto folder = base.getChildFile ("kit");
-    folder.createDirectory();
-    return folder;
-}
-
-inline juce::File savePng (const juce::Image& image, const juce::String& name)
-{
-    auto file = outputFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-    return file;
 }
 } // namespace kittest

@@ -1,11 +1,14 @@
 #include "KitFinishes.h"
 #include "KitRender.h"
 
+#include "ReferenceImages.h"
+
 #include <gtest/gtest.h>
 #include <kit/BxLookAndFeel.h>
 #include <kit/RackPanel.h>
 
-// Pictures of the kit for people to judge; written to the test output folder.
+// Pictures of the kit, compared with the committed ones in tests/kit/references (see the README for
+// regenerating them); each rendered picture is also left in the test output folder to look at.
 namespace
 {
 juce::Image snapshot (juce::Component& component, float scale)
@@ -128,7 +131,7 @@ private:
     juce::TextEditor editor;
 };
 
-TEST (KitSnapshots, RackPanelsAndWidgets)
+TEST (KitPictures, RackPanelsAndWidgetsMatchTheirReferences)
 {
     RackPanel velto ("Velto", "CASSETTE EMULATOR", kittest::veltoFinish());
     velto.setSize (750, 480);
@@ -144,9 +147,10 @@ TEST (KitSnapshots, RackPanelsAndWidgets)
     for (const auto scale : {1.0f, 2.0f})
     {
         const juce::String suffix (scale > 1.0f ? "@2x" : "");
-        EXPECT_TRUE (kittest::savePng (snapshot (velto, scale), "rack-velto" + suffix).existsAsFile());
-        EXPECT_TRUE (kittest::savePng (snapshot (wood, scale), "rack-wood-light" + suffix).existsAsFile());
-        EXPECT_TRUE (kittest::savePng (snapshot (widgets, scale), "widgets" + suffix).existsAsFile());
+        const juce::File references (VELTO_KIT_REFERENCES);
+        EXPECT_TRUE (matchesReference (snapshot (velto, scale), references, "rack-velto" + suffix));
+        EXPECT_TRUE (matchesReference (snapshot (wood, scale), references, "rack-wood-light" + suffix));
+        EXPECT_TRUE (matchesReference (snapshot (widgets, scale), references, "widgets" + suffix));
     }
 }
 } // namespace

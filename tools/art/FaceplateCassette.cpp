@@ -152,8 +152,9 @@ void label (ArtCanvas& canvas, juce::Rectangle<float> box)
     g.drawText ("C-60", title, juce::Justification::centredRight, false);
 
     g.setColour (juce::Colour (0xff6b5a48));
-    g.setFont (Fonts::mono (7.5f, true).withExtraKerningFactor (0.08f));
-    g.drawText (juce::String::fromUTF8 ("HIGH BIAS  TYPE II  70\xc2\xb5s"), part (box, 0.1f, 0.255f, 0.8f, 0.07f),
+    // Bebas capitals: the small print stays readable when the window shows the artwork at 3/8 size.
+    g.setFont (juce::Font (juce::FontOptions (Fonts::bebasTypeface()).withHeight (15.0f)).withExtraKerningFactor (0.1f));
+    g.drawText (juce::String::fromUTF8 ("HIGH BIAS  \xc2\xb7  TYPE II"), part (box, 0.1f, 0.25f, 0.8f, 0.08f),
                 juce::Justification::centredLeft, false);
 
     // Ruled line for a handwritten title.

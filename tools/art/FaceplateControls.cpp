@@ -83,11 +83,11 @@ void knobSeat (ArtCanvas& canvas, juce::Rectangle<float> knob, bool small, const
     {
         const float r = tickOut + 13.0f;
         ArtPaint::print (canvas, minLabel,
-                         juce::Rectangle<float> (30.0f, 12.0f).withCentre (polar (centre, r, kSweepStart)),
-                         caption (11.5f, 0.1f), FaceInk::dim);
+                         juce::Rectangle<float> (36.0f, 16.0f).withCentre (polar (centre, r, kSweepStart)),
+                         caption (14.5f, 0.08f), FaceInk::dim);
         ArtPaint::print (canvas, maxLabel,
-                         juce::Rectangle<float> (30.0f, 12.0f).withCentre (polar (centre, r, kSweepEnd)),
-                         caption (11.5f, 0.1f), FaceInk::dim);
+                         juce::Rectangle<float> (36.0f, 16.0f).withCentre (polar (centre, r, kSweepEnd)),
+                         caption (14.5f, 0.08f), FaceInk::dim);
     }
 }
 
@@ -106,9 +106,16 @@ void meterWindow (ArtCanvas& canvas, juce::Rectangle<float> face)
                                              juce::Colours::white.withAlpha (0.02f), 0.0f, bezel.getBottom(), false));
     g.strokePath (bezelPath, juce::PathStrokeType (1.2f));
 
-    // Cream meter face; the meter component paints its own scale over it.
+    // The window is cut through to the dark behind; the cream face sits inside its edge, where the
+    // meter component, which paints its own face and rim, covers it whole. So the art shows no
+    // second ring around the meter's own.
+    juce::Path openingPath;
+    openingPath.addRoundedRectangle (face, face.getHeight() * 0.1f);
+    g.setColour (FaceInk::hole);
+    g.fillPath (openingPath);
+
     juce::Path facePath;
-    facePath.addRoundedRectangle (face, face.getHeight() * 0.1f);
+    facePath.addRoundedRectangle (face.reduced (2.0f), face.getHeight() * 0.1f);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff5f2e6), 0.0f, face.getY(), juce::Colour (0xffe9e3cf),
                                              0.0f, face.getBottom(), false));
     g.fillPath (facePath);
@@ -192,40 +199,40 @@ void legends (ArtCanvas& canvas)
     ArtPaint::print (canvas, "MIX", under (FaceLayout::mixKnob, 8.0f), caption (17.0f, 0.22f), FaceInk::cream);
     // Beside its knob rather than under it, so that it does not run into the tape selector's caption.
     const auto drive = FaceLayout::driveKnob;
-    ArtPaint::print (canvas, "DRIVE", {drive.getRight() + 14.0f, drive.getCentreY() - 8.0f, 80.0f, 16.0f},
-                     caption (14.0f, 0.22f), FaceInk::cream, juce::Justification::centredLeft);
+    ArtPaint::print (canvas, "DRIVE", {drive.getRight() + 14.0f, drive.getCentreY() - 9.0f, 80.0f, 18.0f},
+                     caption (16.0f, 0.18f), FaceInk::cream, juce::Justification::centredLeft);
 
     const auto strip = FaceLayout::tapeStrip;
     ArtPaint::print (canvas, "TAPE TYPE",
-                     juce::Rectangle<float> (strip.getX(), strip.getY() - 22.0f, strip.getWidth(), 14.0f),
-                     caption (13.5f, 0.25f), FaceInk::cream);
+                     juce::Rectangle<float> (strip.getX(), strip.getY() - 23.0f, strip.getWidth(), 16.0f),
+                     caption (15.5f, 0.2f), FaceInk::cream);
 
     ArtPaint::print (canvas, "POWER",
-                     juce::Rectangle<float> (FaceLayout::lamp.x - 78.0f, FaceLayout::lamp.y - 7.0f, 60.0f, 14.0f),
-                     caption (11.5f, 0.2f), FaceInk::dim, juce::Justification::centredRight);
+                     juce::Rectangle<float> (FaceLayout::lamp.x - 88.0f, FaceLayout::lamp.y - 8.0f, 70.0f, 16.0f),
+                     caption (14.5f, 0.16f), FaceInk::dim, juce::Justification::centredRight);
 
-    ArtPaint::print (canvas, "INPUT", FaceLayout::vuIn.withY (FaceLayout::vuIn.getY() - 33.0f).withHeight (14.0f),
-                     caption (13.0f, 0.3f), FaceInk::cream.withAlpha (0.7f));
-    ArtPaint::print (canvas, "OUTPUT", FaceLayout::vuOut.withY (FaceLayout::vuOut.getY() - 33.0f).withHeight (14.0f),
-                     caption (13.0f, 0.3f), FaceInk::cream.withAlpha (0.7f));
+    ArtPaint::print (canvas, "INPUT", FaceLayout::vuIn.withY (FaceLayout::vuIn.getY() - 34.0f).withHeight (16.0f),
+                     caption (15.0f, 0.25f), FaceInk::cream.withAlpha (0.75f));
+    ArtPaint::print (canvas, "OUTPUT", FaceLayout::vuOut.withY (FaceLayout::vuOut.getY() - 34.0f).withHeight (16.0f),
+                     caption (15.0f, 0.25f), FaceInk::cream.withAlpha (0.75f));
 
     // Maker's mark top left, model top right, a line of small print under the cassette.
     ArtPaint::print (canvas, "Brindle", {72.0f, 38.0f, 200.0f, 30.0f}, Fonts::righteous (26.0f), FaceInk::accent,
                      juce::Justification::centredLeft);
-    ArtPaint::print (canvas, "AUDIO  WORKSHOP", {73.0f, 66.0f, 220.0f, 12.0f}, caption (10.5f, 0.3f), FaceInk::dim,
+    ArtPaint::print (canvas, "AUDIO  WORKSHOP", {73.0f, 66.0f, 220.0f, 16.0f}, caption (15.0f, 0.16f), FaceInk::dim,
                      juce::Justification::centredLeft);
 
     const juce::Rectangle<float> model{728.0f, 36.0f, 200.0f, 30.0f};
-    ArtPaint::print (canvas, "VT-60", model,
+    ArtPaint::print (canvas, "VELTO", model,
                      juce::FontOptions (Fonts::bebasTypeface()).withHeight (30.0f).withKerningFactor (0.06f),
                      FaceInk::cream, juce::Justification::centredRight);
-    ArtPaint::print (canvas, "STEREO  CASSETTE  DECK", model.withY (66.0f).withHeight (12.0f), caption (10.5f, 0.3f),
+    ArtPaint::print (canvas, "STEREO  CASSETTE  DECK", model.withY (66.0f).withHeight (16.0f), caption (15.0f, 0.16f),
                      FaceInk::dim, juce::Justification::centredRight);
 
     const auto window = FaceLayout::cassetteWindow;
     ArtPaint::print (canvas, juce::String::fromUTF8 ("3 HEAD  \xc2\xb7  DUAL CAPSTAN  \xc2\xb7  1 7/8 IPS"),
-                     juce::Rectangle<float> (window.getX(), window.getBottom() + 14.0f, window.getWidth(), 14.0f),
-                     caption (11.5f, 0.3f), FaceInk::dim);
+                     juce::Rectangle<float> (window.getX(), window.getBottom() + 13.0f, window.getWidth(), 16.0f),
+                     caption (15.0f, 0.18f), FaceInk::dim);
 }
 
 void namePlate (ArtCanvas& canvas)
@@ -246,12 +253,11 @@ void namePlate (ArtCanvas& canvas)
 
     g.setColour (juce::Colour (0xebf2e8d5));
     g.setFont (Fonts::engraved (42.0f));
-    g.drawText ("Velto", juce::Rectangle<float> (plate.getX(), 486.0f, 985.0f - plate.getX(), 50.0f),
-                juce::Justification::centredRight, false);
+    const auto text = plate.reduced (kLogoTextInset, 0.0f);
+    g.drawText ("Velto", text.withY (486.0f).withHeight (50.0f), juce::Justification::centredRight, false);
     g.setColour (juce::Colour (0xe6b08a5a));
-    g.setFont (Fonts::engraved (14.5f).withExtraKerningFactor (0.18f));
-    g.drawText ("CASSETTE  EMULATOR",
-                juce::Rectangle<float> (plate.getX() - 60.0f, 548.0f, 985.0f - (plate.getX() - 60.0f), 22.0f),
-                juce::Justification::centredRight, false);
+    g.setFont (Fonts::engraved (kLogoSubtitleHeight).withExtraKerningFactor (kLogoSubtitleKerning));
+    g.drawText ("CASSETTE  EMULATOR", text.withY (548.0f).withHeight (22.0f), juce::Justification::centredRight,
+                false);
 }
 } // namespace FaceParts

@@ -112,7 +112,8 @@ void panel (ArtCanvas& canvas)
     }
 
     for (const auto centre :
-         {juce::Point<float> (26.0f, 42.0f), juce::Point<float> (26.0f, 598.0f), juce::Point<float> (974.0f, 42.0f)})
+         {juce::Point<float> (26.0f, 42.0f), juce::Point<float> (26.0f, 598.0f), juce::Point<float> (974.0f, 42.0f),
+          juce::Point<float> (974.0f, 598.0f)})
         rackSlot (canvas, centre);
 }
 
