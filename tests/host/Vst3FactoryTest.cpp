@@ -325,6 +325,24 @@ std::string repeated (const std::string& text, int count)
     return result;
 }
 
+// JUCE's wrapper appends its own data to every state: eight zero bytes, a binary value tree, the
+// tree's size as a little-endian 64-bit number, and "JUCEPrivateData". Hostile states lie about it.
+std::string withWrapperTrailer (const std::string& state, const std::string& tree, uint64 claimedSize)
+{
+    std::string sizeBytes;
+
+    for (int shift = 0; shift < 64; shift += 8)
+        sizeBytes += static_cast<char> ((claimedSize >> shift) & 0xFF);
+
+    return state + std::string (8, '\0') + tree + sizeBytes + "JUCEPrivateData";
+}
+
+// A value tree of type "a" nested `levels` deep, in JUCE's binary form: name, no properties, one child.
+std::string nestedValueTree (int levels)
+{
+    return repeated (std::string ("a\0\0\x01\x01", 5), levels - 1) + std::string ("a\0\0\0", 4);
+}
+
 // Hosts restore projects on threads of their own, some with small stacks; there a parser that
 // recursed once per level of nesting would overflow long before any size limit.
 void runOnSmallStack (const std::function<void()>& work)
@@ -368,6 +386,10 @@ std::vector<CraftedState> craftedStates()
                                                                15000))},
         {"LeadByteSwallowingAQuote", stateBlob ("<PARAMS v=\"\xC3\" w=\">" + deep (15000) + "\">")},
         {"UnknownEntityOfTags", stateBlob ("<PARAMS>&" + deep (15000) + ";")},
+        {"WrapperTrailerClaimingMoreThanTheState", withWrapperTrailer (stateBlob ("<PARAMS/>"), "", 1000000)},
+        {"WrapperTrailerWrappingTheSizeRound", withWrapperTrailer (stateBlob ("<PARAMS/>"), "", ~(uint64)0 - 8)},
+        {"WrapperTrailerNestedDeep",
+         withWrapperTrailer (stateBlob ("<PARAMS/>"), nestedValueTree (40000), 5 * 40000 - 1)},
     };
 }
 
