@@ -62,7 +62,7 @@ protected:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "no display to open the editor on";
 
-        plugin = hostedvelto::load (48000.0, kBlockSize);
+        plugin = hostedvelto::load (hostedvelto::vst3(), 48000.0, kBlockSize);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (48000.0, kBlockSize);
         audio = std::thread ([this] { playMusic(); });

@@ -1,5 +1,5 @@
-# Fails unless the shared object's dynamic symbol table defines exactly the VST3 entry points.
-# Usage: cmake -DNM=<nm> -DLIBRARY=<Velto.so> -P CheckExports.cmake
+# Fails unless the shared object's dynamic symbol table defines exactly the format's entry points.
+# Usage: cmake -DNM=<nm> -DLIBRARY=<Velto.so> "-DEXPECTED=<sorted;entry;points>" -P CheckExports.cmake
 execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
     OUTPUT_VARIABLE listing
     RESULT_VARIABLE status)
@@ -16,8 +16,7 @@ foreach (line IN LISTS lines)
 endforeach()
 list(SORT exported)
 
-set(expected GetPluginFactory ModuleEntry ModuleExit)
-if (NOT exported STREQUAL expected)
-    message(FATAL_ERROR "exported: ${exported}\nexpected: ${expected}")
+if (NOT exported STREQUAL EXPECTED)
+    message(FATAL_ERROR "exported: ${exported}\nexpected: ${EXPECTED}")
 endif()
 message(STATUS "exports: ${exported}")

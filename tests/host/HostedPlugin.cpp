@@ -1,34 +1,28 @@
 #include "HostedPlugin.h"
 
+#include "PluginBundle.h"
+
 namespace hostedvelto
 {
-juce::File bundle()
+Format vst3()
 {
     // The build hands over the shared object inside the bundle: Velto.vst3/Contents/<arch>-linux/Velto.so.
-    return juce::File (VELTO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    return {"VST3", juce::File (VELTO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory()};
 }
 
-std::unique_ptr<juce::PluginDescription> describe()
+Format lv2()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle().getFullPathName());
-
-    if (found.size() != 1)
-        return {};
-
-    return std::unique_ptr<juce::PluginDescription> (found.removeAndReturn (0));
+    return {"LV2", juce::File (VELTO_LV2_BUNDLE)};
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize)
+std::unique_ptr<juce::PluginDescription> describe (const Format& format)
 {
-    const auto description = describe();
+    return PluginBundle::find (format.bundle).description;
+}
 
-    if (description == nullptr)
-        return {};
-
-    juce::VST3PluginFormat format;
+std::unique_ptr<juce::AudioPluginInstance> load (const Format& format, double sampleRate, int blockSize)
+{
     juce::String error;
-    return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+    return PluginBundle::find (format.bundle).load (sampleRate, blockSize, error);
 }
 } // namespace hostedvelto

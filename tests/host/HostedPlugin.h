@@ -4,12 +4,20 @@
 
 #include <memory>
 
-// Loads the Velto.vst3 bundle from the build folder through JUCE's VST3 hosting, as a DAW does.
+// Loads a Velto bundle from the build folder through JUCE's plug-in hosting, as a DAW does.
 namespace hostedvelto
 {
-juce::File bundle();
+// One of the built bundles; its format follows from its extension.
+struct Format
+{
+    juce::String name; // as hosts report it: "VST3" or "LV2"
+    juce::File bundle;
+};
 
-std::unique_ptr<juce::PluginDescription> describe();
+Format vst3();
+Format lv2();
 
-std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize);
+std::unique_ptr<juce::PluginDescription> describe (const Format& format);
+
+std::unique_ptr<juce::AudioPluginInstance> load (const Format& format, double sampleRate, int blockSize);
 } // namespace hostedvelto

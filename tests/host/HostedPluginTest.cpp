@@ -19,9 +19,21 @@ enum ParameterIndex
     bypass,
 };
 
+// Hosts list a plug-in's parameters in their own order (an LV2 host has no order to go by), so
+// parameters are found by the names the processor gives them.
+const char* const kNames[]{"Wobble", "Wear", "Mix", "Tape Type", "Drive"};
+
 juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& plugin, int index)
 {
-    return *plugin.getParameters()[index];
+    if (index == bypass)
+        return *plugin.getBypassParameter();
+
+    for (auto* p : plugin.getParameters())
+        if (p->getName (64) == kNames[index])
+            return *p;
+
+    ADD_FAILURE() << "no parameter named " << kNames[index];
+    return *plugin.getBypassParameter();
 }
 
 void setNormalised (juce::AudioPluginInstance& plugin, int index, float value)
@@ -63,21 +75,61 @@ void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::Audi
             ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i))
                 << "block " << block << " channel " << c << " sample " << i;
 }
+
+// What each format's host sees of the one processor. VST3 hosts list the parameters in the
+// processor's order and know the tail; an LV2 host identifies each parameter by a URI made from its
+// ID and learns nothing of the tail or the version through JUCE's LV2 hosting.
+struct FormatCase
+{
+    hostedvelto::Format (*format)();
+    const char* category;
+    const char* version;
+    double tailSeconds;
+    bool listsParametersInOrder;
+    const char* parameterUriPrefix; // none: the format has no parameter URIs
+    const char* percentSuffix;      // LV2 hosts show plain numbers: the TTL carries no unit
+    bool takesMono;                 // an LV2's ports are fixed: the stereo pair it declares
+};
+
+const FormatCase kFormats[]{
+    {hostedvelto::vst3, "Fx|Modulation|Distortion", "1.0.0", 0.05, true, nullptr, " %", true},
+    {hostedvelto::lv2, "Plugin", "", 0.0, false, "des:https://brindle-audio.com/plugins/velto:", "", false},
+};
+
+void PrintTo (const FormatCase& c, std::ostream* os)
+{
+    *os << c.format().name;
+}
+
+std::string formatName (const FormatCase& c)
+{
+    return c.format().name.toStdString();
+}
+
+class Hosted : public testing::TestWithParam<FormatCase>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate)
+    {
+        return hostedvelto::load (GetParam().format(), sampleRate, kBlockSize);
+    }
+};
 } // namespace
 
-TEST (HostedVelto, DescribesItselfToTheHost)
+TEST_P (Hosted, DescribesItselfToTheHost)
 {
-    const auto description = hostedvelto::describe();
-    ASSERT_NE (description, nullptr) << hostedvelto::bundle().getFullPathName();
+    const auto format = GetParam().format();
+    const auto description = hostedvelto::describe (format);
+    ASSERT_NE (description, nullptr) << format.bundle.getFullPathName();
 
     EXPECT_EQ (description->name, "Velto");
     EXPECT_EQ (description->manufacturerName, "Brindle");
-    EXPECT_EQ (description->version, "1.0.0");
-    EXPECT_EQ (description->pluginFormatName, "VST3");
-    EXPECT_EQ (description->category, "Fx|Modulation|Distortion");
+    EXPECT_EQ (description->version, GetParam().version);
+    EXPECT_EQ (description->pluginFormatName, format.name);
+    EXPECT_EQ (description->category, GetParam().category);
     EXPECT_FALSE (description->isInstrument);
 
-    auto plugin = hostedvelto::load (48000.0, kBlockSize);
+    auto plugin = load (48000.0);
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Velto");
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
@@ -85,15 +137,15 @@ TEST (HostedVelto, DescribesItselfToTheHost)
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_EQ (plugin->getLatencySamples(), 0);
-    EXPECT_NEAR (plugin->getTailLengthSeconds(), 0.05, 1.0e-9);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), GetParam().tailSeconds, 1.0e-9);
 }
 
 namespace
 {
 struct ExpectedParameter
 {
-    const char* name;
-    const char* label;
+    const char* id;
+    bool isPercentage;
     float defaultValue;
     const char* defaultText;
     const char* minimumText;
@@ -102,17 +154,15 @@ struct ExpectedParameter
 };
 
 constexpr ExpectedParameter kParameters[]{
-    {"Wobble", "%", 0.25f, "25 %", "0 %", "50 %", "100 %"},
-    {"Wear", "%", 0.3f, "30 %", "0 %", "50 %", "100 %"},
-    {"Mix", "%", 1.0f, "100 %", "0 %", "50 %", "100 %"},
-    {"Tape Type", "", 0.0f, "Ferric", "Ferric", "Chrome", "Metal"},
-    {"Drive", "%", 0.0f, "0 %", "0 %", "50 %", "100 %"},
+    {"wobble", true, 0.25f, "25", "0", "50", "100"}, {"wear", true, 0.3f, "30", "0", "50", "100"},
+    {"mix", true, 1.0f, "100", "0", "50", "100"},    {"tape", false, 0.0f, "Ferric", "Ferric", "Chrome", "Metal"},
+    {"drive", true, 0.0f, "0", "0", "50", "100"},
 };
 } // namespace
 
-TEST (HostedVelto, ListsFiveParametersThenBypass)
+TEST_P (Hosted, PublishesFiveParametersAndBypass)
 {
-    auto plugin = hostedvelto::load (48000.0, kBlockSize);
+    auto plugin = load (48000.0);
     ASSERT_NE (plugin, nullptr);
 
     const auto& parameters = plugin->getParameters();
@@ -121,37 +171,52 @@ TEST (HostedVelto, ListsFiveParametersThenBypass)
     for (int i = 0; i < 5; ++i)
     {
         const auto& expected = kParameters[i];
-        auto& p = *parameters[i];
-        SCOPED_TRACE (expected.name);
+        auto& p = parameter (*plugin, i);
+        SCOPED_TRACE (kNames[i]);
 
-        EXPECT_EQ (p.getName (64), expected.name);
-        EXPECT_EQ (p.getLabel(), expected.label);
+        const juce::String suffix = expected.isPercentage ? GetParam().percentSuffix : "";
+        EXPECT_EQ (p.getLabel(), suffix.trim());
         EXPECT_NEAR (p.getDefaultValue(), expected.defaultValue, 1.0e-6);
         EXPECT_NEAR (p.getValue(), expected.defaultValue, 1.0e-6);
-        EXPECT_EQ (p.getCurrentValueAsText(), expected.defaultText);
-        EXPECT_EQ (p.getText (0.0f, 64), expected.minimumText);
-        EXPECT_EQ (p.getText (0.5f, 64), expected.middleText);
-        EXPECT_EQ (p.getText (1.0f, 64), expected.maximumText);
+        EXPECT_EQ (p.getCurrentValueAsText(), expected.defaultText + suffix);
+        EXPECT_EQ (p.getText (0.0f, 64), expected.minimumText + suffix);
+        EXPECT_EQ (p.getText (0.5f, 64), expected.middleText + suffix);
+        EXPECT_EQ (p.getText (1.0f, 64), expected.maximumText + suffix);
         EXPECT_TRUE (p.isAutomatable());
+
+        if (GetParam().listsParametersInOrder)
+            EXPECT_EQ (parameters[i], &p);
+
+        if (const auto* prefix = GetParam().parameterUriPrefix)
+        {
+            auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (&p);
+            ASSERT_NE (hosted, nullptr);
+            EXPECT_EQ (hosted->getParameterID(), juce::String (prefix) + expected.id);
+        }
     }
 
-    EXPECT_TRUE (parameters[tape]->isDiscrete());
-    EXPECT_EQ (parameters[tape]->getNumSteps(), 3);
-    EXPECT_FALSE (parameters[wobble]->isDiscrete());
+    EXPECT_TRUE (parameter (*plugin, tape).isDiscrete());
+    EXPECT_EQ (parameter (*plugin, tape).getNumSteps(), 3);
+    EXPECT_FALSE (parameter (*plugin, wobble).isDiscrete());
 
-    EXPECT_EQ (parameters[bypass]->getName (64), "Bypass");
-    EXPECT_EQ (plugin->getBypassParameter(), parameters[bypass]);
-    EXPECT_EQ (parameters[bypass]->getDefaultValue(), 0.0f);
+    auto* bypassParameter = plugin->getBypassParameter();
+    ASSERT_NE (bypassParameter, nullptr);
+    EXPECT_TRUE (parameters.contains (bypassParameter));
+    EXPECT_EQ (bypassParameter->getName (64), "Bypass");
+    EXPECT_EQ (bypassParameter->getDefaultValue(), 0.0f);
+
+    if (GetParam().listsParametersInOrder)
+        EXPECT_EQ (parameters[bypass], bypassParameter);
 }
 
-class HostedAudio : public testing::TestWithParam<double>
+class HostedAudio : public testing::TestWithParam<std::tuple<FormatCase, double>>
 {
 };
 
 TEST_P (HostedAudio, MatchesTheEngineSampleForSample)
 {
-    const auto sampleRate = GetParam();
-    auto plugin = hostedvelto::load (sampleRate, kBlockSize);
+    const auto& [format, sampleRate] = GetParam();
+    auto plugin = hostedvelto::load (format.format(), sampleRate, kBlockSize);
     ASSERT_NE (plugin, nullptr);
 
     setNormalised (*plugin, tape, 1.0f);
@@ -186,18 +251,27 @@ TEST_P (HostedAudio, MatchesTheEngineSampleForSample)
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (HostedVelto, HostedAudio, testing::Values (44100.0, 48000.0, 96000.0),
-                          [] (const auto& testInfo) { return std::to_string ((int)testInfo.param) + "Hz"; });
+INSTANTIATE_TEST_SUITE_P (HostedVelto, HostedAudio,
+                          testing::Combine (testing::ValuesIn (kFormats), testing::Values (44100.0, 48000.0, 96000.0)),
+                          [] (const auto& testInfo)
+                          {
+                              return formatName (std::get<0> (testInfo.param)) + "At" +
+                                     std::to_string ((int)std::get<1> (testInfo.param)) + "Hz";
+                          });
 
-TEST (HostedVelto, RunsMonoTracksThroughOneEngineChannel)
+TEST_P (Hosted, RunsMonoTracksThroughOneEngineChannel)
 {
-    auto plugin = hostedvelto::load (44100.0, kBlockSize);
+    auto plugin = load (44100.0);
     ASSERT_NE (plugin, nullptr);
 
     juce::AudioProcessor::BusesLayout mono;
     mono.inputBuses.add (juce::AudioChannelSet::mono());
     mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (plugin->setBusesLayout (mono));
+    ASSERT_EQ (plugin->setBusesLayout (mono), GetParam().takesMono);
+
+    if (!GetParam().takesMono)
+        GTEST_SKIP() << "the format's ports are the stereo pair only";
+
     plugin->prepareToPlay (44100.0, kBlockSize);
 
     auto engine = engineAtDefaults();
@@ -217,9 +291,9 @@ TEST (HostedVelto, RunsMonoTracksThroughOneEngineChannel)
     }
 }
 
-TEST (HostedVelto, RefusesMismatchedLayouts)
+TEST_P (Hosted, RefusesMismatchedLayouts)
 {
-    auto plugin = hostedvelto::load (48000.0, kBlockSize);
+    auto plugin = load (48000.0);
     ASSERT_NE (plugin, nullptr);
 
     const std::pair<juce::AudioChannelSet, juce::AudioChannelSet> refused[]{
@@ -240,12 +314,12 @@ TEST (HostedVelto, RefusesMismatchedLayouts)
     EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
 }
 
-TEST (HostedVelto, BypassPassesAudioThroughUnchanged)
+TEST_P (Hosted, BypassPassesAudioThroughUnchanged)
 {
-    auto plugin = hostedvelto::load (48000.0, kBlockSize);
+    auto plugin = load (48000.0);
     ASSERT_NE (plugin, nullptr);
-    setNormalised (*plugin, bypass, 1.0f);
     plugin->prepareToPlay (48000.0, kBlockSize);
+    setNormalised (*plugin, bypass, 1.0f);
 
     juce::AudioBuffer<float> buffer (2, kBlockSize);
     juce::AudioBuffer<float> original (2, kBlockSize);
@@ -284,18 +358,19 @@ void runOneBlock (juce::AudioPluginInstance& plugin)
     plugin.processBlock (buffer, midi);
 }
 
-void expectTexts (juce::AudioPluginInstance& plugin, const juce::StringArray& texts)
+void expectTexts (juce::AudioPluginInstance& plugin, const juce::StringArray& texts, const juce::String& percentSuffix)
 {
     for (int i = 0; i < texts.size(); ++i)
-        EXPECT_EQ (parameter (plugin, i).getCurrentValueAsText(), texts[i]) << "parameter " << i;
+        EXPECT_EQ (parameter (plugin, i).getCurrentValueAsText(), texts[i] + (i == tape ? "" : percentSuffix))
+            << kNames[i];
 }
 
-const juce::StringArray kSavedTexts{"60 %", "70 %", "40 %", "Metal", "90 %"};
+const juce::StringArray kSavedTexts{"60", "70", "40", "Metal", "90"};
 } // namespace
 
-TEST (HostedVelto, RoundTripsItsStateThroughTheHost)
+TEST_P (Hosted, RoundTripsItsStateThroughTheHost)
 {
-    auto plugin = hostedvelto::load (48000.0, kBlockSize);
+    auto plugin = load (48000.0);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, kBlockSize);
 
@@ -306,25 +381,30 @@ TEST (HostedVelto, RoundTripsItsStateThroughTheHost)
 
     apply (*plugin, {0.1f, 0.0f, 1.0f, 0.5f, 0.2f});
     runOneBlock (*plugin);
-    expectTexts (*plugin, {"10 %", "0 %", "100 %", "Chrome", "20 %"});
+    const juce::String suffix = GetParam().percentSuffix;
+    expectTexts (*plugin, {"10", "0", "100", "Chrome", "20"}, suffix);
 
+    // An LV2 host learns the restored values from the plug-in's next run, so one block plays first.
     plugin->setStateInformation (saved.getData(), (int)saved.getSize());
-    expectTexts (*plugin, kSavedTexts);
+    runOneBlock (*plugin);
+    expectTexts (*plugin, kSavedTexts, suffix);
 
     juce::MemoryBlock savedAgain;
     plugin->getStateInformation (savedAgain);
     EXPECT_EQ (savedAgain, saved);
 
     // A project reopened later: a fresh instance gets the stored state before it ever plays.
-    auto reopened = hostedvelto::load (44100.0, kBlockSize);
+    auto reopened = load (44100.0);
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (saved.getData(), (int)saved.getSize());
-    expectTexts (*reopened, kSavedTexts);
+    reopened->prepareToPlay (44100.0, kBlockSize);
+    runOneBlock (*reopened);
+    expectTexts (*reopened, kSavedTexts, suffix);
 }
 
-TEST (HostedVelto, OffersAnEditor)
+TEST_P (Hosted, OffersAnEditor)
 {
-    auto plugin = hostedvelto::load (48000.0, kBlockSize);
+    auto plugin = load (48000.0);
     ASSERT_NE (plugin, nullptr);
     EXPECT_TRUE (plugin->hasEditor());
 
@@ -336,3 +416,6 @@ TEST (HostedVelto, OffersAnEditor)
     EXPECT_GT (editor->getWidth(), 0);
     EXPECT_GT (editor->getHeight(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P (HostedVelto, Hosted, testing::ValuesIn (kFormats),
+                          [] (const auto& testInfo) { return formatName (testInfo.param); });

@@ -2,6 +2,7 @@
 
 #include "AudioTestFiles.h"
 #include "EngineBlockProcessor.h"
+#include "HostedPlugin.h"
 #include "PluginBlockProcessor.h"
 #include "Render.h"
 #include "RenderOptions.h"
@@ -110,7 +111,11 @@ int runRender (const juce::StringArray& args)
 }
 } // namespace
 
-TEST (VeltoRender, CommandLineGivesTheSameFileThroughThePlugin)
+class CommandLine : public testing::TestWithParam<hostedvelto::Format (*)()>
+{
+};
+
+TEST_P (CommandLine, GivesTheSameFileThroughThePlugin)
 {
     const audiotest::ScratchFolder folder ("velto-paths");
     const auto input = folder / "in.wav";
@@ -118,8 +123,8 @@ TEST (VeltoRender, CommandLineGivesTheSameFileThroughThePlugin)
 
     const juce::StringArray settings{"--wear", "45", "--drive", "20", "--tape", "metal"};
     auto engineArgs = juce::StringArray{input.getFullPathName(), "-o", (folder / "engine.wav").getFullPathName()};
-    auto pluginArgs =
-        juce::StringArray{input.getFullPathName(), "-o", (folder / "plugin.wav").getFullPathName(), "--plugin"};
+    auto pluginArgs = juce::StringArray{input.getFullPathName(), "-o", (folder / "plugin.wav").getFullPathName(),
+                                        "--plugin", GetParam()().bundle.getFullPathName()};
     engineArgs.addArray (settings);
     pluginArgs.addArray (settings);
 
@@ -131,6 +136,9 @@ TEST (VeltoRender, CommandLineGivesTheSameFileThroughThePlugin)
     ASSERT_GT (viaEngine.getNumSamples(), 0);
     audiotest::expectSameSamples (viaPlugin, viaEngine);
 }
+
+INSTANTIATE_TEST_SUITE_P (VeltoRender, CommandLine, testing::Values (hostedvelto::vst3, hostedvelto::lv2),
+                          [] (const auto& testInfo) { return testInfo.param().name.toStdString(); });
 
 TEST (VeltoRender, ReportsAMissingBundle)
 {
@@ -183,4 +191,5 @@ INSTANTIATE_TEST_SUITE_P (
                      PluginOptionCase{
                          {"--plugin", "x/Velto.vst3/", "in.wav"}, true, juce::String ("x/Velto.vst3/"), true},
                      PluginOptionCase{{"--plugin=/opt/Velto.vst3"}, true, juce::String ("/opt/Velto.vst3"), false},
+                     PluginOptionCase{{"--plugin", "x/Velto.lv2", "in.wav"}, true, juce::String ("x/Velto.lv2"), true},
                      PluginOptionCase{{"--plugin="}, false, std::nullopt, false}));

@@ -169,7 +169,7 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    // The plug-in path hosts the VST3 as a DAW does, which needs JUCE's message manager for as
+    // The plug-in path hosts the bundle as a DAW does, which needs JUCE's message manager for as
     // long as any plug-in instance lives.
     std::optional<juce::ScopedJuceInitialiser_GUI> juceRuntime;
     if (options.plugin)

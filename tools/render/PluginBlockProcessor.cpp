@@ -1,5 +1,7 @@
 #include "PluginBlockProcessor.h"
 
+#include "PluginBundle.h"
+
 namespace
 {
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -46,21 +48,12 @@ bool useChannels (juce::AudioPluginInstance& plugin, int numChannels)
 PluginBlockProcessor::Loaded PluginBlockProcessor::load (const juce::File& bundle, const PluginSettings& settings,
                                                          double sampleRate, int numChannels, int maxBlockSize)
 {
-    if (!bundle.isDirectory())
-        return {{}, "no VST3 bundle at '" + bundle.getFullPathName() + "'"};
-
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
-
-    if (found.isEmpty())
-        return {{}, "'" + bundle.getFullPathName() + "' holds no loadable VST3 plug-in"};
-
+    const auto found = PluginBundle::find (bundle);
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, maxBlockSize, error);
+    auto instance = found.load (sampleRate, maxBlockSize, error);
 
     if (instance == nullptr)
-        return {{}, "loading '" + bundle.getFullPathName() + "' failed: " + error};
+        return {{}, found.description == nullptr ? error : "loading '" + bundle.getFullPathName() + "' failed: " + error};
 
     if (!useChannels (*instance, numChannels))
         return {{}, "the plug-in does not take " + juce::String (numChannels) + " channel(s)"};
@@ -78,8 +71,9 @@ PluginBlockProcessor::PluginBlockProcessor (std::unique_ptr<juce::AudioPluginIns
 
 juce::String PluginBlockProcessor::getName() const
 {
-    return plugin->getName() + " " + plugin->getPluginDescription().version + " (VST3, " + bundle.getFullPathName() +
-           ")";
+    const auto description = plugin->getPluginDescription();
+    return plugin->getName() + " " + description.version + " (" + description.pluginFormatName + ", " +
+           bundle.getFullPathName() + ")";
 }
 
 void PluginBlockProcessor::prepare (double sampleRate, int, int maxBlockSize)

@@ -16,7 +16,7 @@ struct PluginSettings
     int tape = 0;
 };
 
-// Runs blocks through the built Velto.vst3, hosted the way a DAW hosts it. Needs JUCE's message
+// Runs blocks through a Velto.vst3 or Velto.lv2 bundle, hosted the way a DAW hosts it. Needs JUCE's message
 // manager (juce::ScopedJuceInitialiser_GUI) for as long as it lives.
 class PluginBlockProcessor : public BlockProcessor
 {

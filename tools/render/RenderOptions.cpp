@@ -33,6 +33,12 @@ juce::String renderedName (const juce::File& input)
     return input.getFileNameWithoutExtension() + "-velto.wav";
 }
 
+bool isPluginBundleName (const juce::String& arg)
+{
+    const auto name = arg.trimCharactersAtEnd ("/");
+    return name.endsWithIgnoreCase (".vst3") || name.endsWithIgnoreCase (".lv2");
+}
+
 ParsedOptions failure (const juce::String& message)
 {
     return {std::nullopt, message};
@@ -62,9 +68,9 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
             {
                 bundle = arg.fromFirstOccurrenceOf ("=", false, false);
                 if (bundle.isEmpty())
-                    return failure ("--plugin= needs a VST3 bundle path");
+                    return failure ("--plugin= needs a VST3 or LV2 bundle path");
             }
-            else if (i + 1 < args.size() && args[i + 1].trimCharactersAtEnd ("/").endsWithIgnoreCase (".vst3"))
+            else if (i + 1 < args.size() && isPluginBundleName (args[i + 1]))
             {
                 bundle = args[++i];
             }
@@ -210,8 +216,8 @@ juce::String renderUsage()
            "  --drive PERCENT     drive into the saturator, 0 to 100 (default 0)\n"
            "  --tape TYPE         ferric, chrome or metal, or 0 to 2 (default ferric)\n"
            "  --block N           samples per processing block, 1 to 65536 (default 512)\n"
-           "  --plugin [BUNDLE]   run the Velto.vst3 plug-in, hosted as a DAW hosts it, instead of the\n"
-           "                      engine (default: the bundle built with this tool)\n"
+           "  --plugin [BUNDLE]   run the Velto.vst3 or Velto.lv2 plug-in, hosted as a DAW hosts it,\n"
+           "                      instead of the engine (default: the VST3 built with this tool)\n"
            "  -h, --help          this text\n"
            "\n"
            "Percentages snap to the plug-in parameters' 0.1 steps on both paths, so the engine and\n"

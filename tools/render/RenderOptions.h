@@ -20,8 +20,8 @@ struct RenderOptions
     float drivePercent = 0.0f;
     int tape = 0;
     int blockSize = 512;
-    // Set by --plugin: render through a VST3 bundle instead of the engine. An empty File stands for
-    // the bundle built with this tool.
+    // Set by --plugin: render through a VST3 or LV2 bundle instead of the engine. An empty File
+    // stands for the VST3 built with this tool.
     std::optional<juce::File> plugin;
     bool showHelp = false;
 };
