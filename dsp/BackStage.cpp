@@ -75,11 +75,26 @@ void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& blo
 
     // The flutter and the mix. The dry part is the current input, not aligned with the delayed wet
     // path: in-between mix settings sum two time-shifted copies.
-    const auto mixFour = [&] (int c, int i, Float4 x, Float4 wet)
+    // Both channels' flutter factors of four samples at once where a vector holds eight lanes.
+    const auto flutterFour = [&] (int i, Float4 (&flutter)[2])
+    {
+        const Float4 depth = simd::load (m.flutterDepth + i);
+#if defined(BRINDLE_SIMD_AVX)
+        if constexpr (numChannels == 2)
+        {
+            const simd::Float8 phases = simd::combine (simd::load (m.flutterPhase[0] + i), simd::load (m.flutterPhase[1] + i));
+            const simd::Float8 f = simd::broadcast8 (1.0f) + simd::combine (depth, depth) * simd::sin (phases);
+            flutter[0] = simd::lowHalf (f);
+            flutter[1] = simd::highHalf (f);
+            return;
+        }
+#endif
+        for (int c = 0; c < numChannels; ++c)
+            flutter[c] = simd::broadcast (1.0f) + depth * simd::sin (simd::load (m.flutterPhase[c] + i));
+    };
+    const auto mixFour = [&] (int i, Float4 x, Float4 wet, Float4 flutter)
     {
         const Float4 mix = simd::load (m.mix + i);
-        const Float4 phase = simd::load (m.flutterPhase[c] + i);
-        const Float4 flutter = simd::broadcast (1.0f) + simd::load (m.flutterDepth + i) * simd::sin (phase);
         return x * (simd::broadcast (1.0f) - mix) + mix * wet * flutter;
     };
 
@@ -100,11 +115,13 @@ void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& blo
         const Float4 first = simd::lowHalves (v[0], v[1]), second = simd::lowHalves (v[2], v[3]);
         const Float4 wet[2] = { simd::evenLanes (first, second), simd::oddLanes (first, second) };
 
+        Float4 flutter[2];
+        flutterFour (i, flutter);
         for (int c = 0; c < numChannels; ++c)
         {
             if (count == 4)
             {
-                const Float4 out = mixFour (c, i, simd::load (io[c] + i), wet[c]);
+                const Float4 out = mixFour (i, simd::load (io[c] + i), wet[c], flutter[c]);
                 simd::store (io[c] + i, out);
                 sum.add (out);
             }
@@ -114,7 +131,7 @@ void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& blo
                 alignas (16) float last[4] = {};
                 for (int j = 0; j < count; ++j)
                     last[j] = io[c][i + j];
-                simd::store (last, mixFour (c, i, simd::load (last), wet[c]));
+                simd::store (last, mixFour (i, simd::load (last), wet[c], flutter[c]));
                 for (int j = 0; j < 4; ++j)
                 {
                     if (j < count)
