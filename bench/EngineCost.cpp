@@ -34,6 +34,7 @@ int main (int argc, char** argv)
         render<oracle::PlainVelto> (frames);
     else
         render<brindle::Velto> (frames);
-    std::printf ("%ld\n", frames);
+    // The frame count, and the instruction set a new engine runs on (VELTO_SIMD can narrow it).
+    std::printf ("%ld %s\n", frames, brindle::nameOf (brindle::widestInstructionSet()));
     return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Instructions per stereo sample of the plain and the fast engine, counted by callgrind inside
-# process() only: a figure that, unlike timings, does not move with the machine's load.
+# process() only: a figure that, unlike timings, does not move with the machine's load. The fast
+# engine is counted on each instruction set valgrind can run (SSE4 and AVX2; valgrind 3.19 does not
+# decode AVX-512), forced through VELTO_SIMD.
 #   bench/callgrind.sh [build folder] [seconds of audio, default 1]
 set -euo pipefail
 
@@ -13,16 +15,19 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-count() # engine, process function → instructions per sample frame
+count() # engine, process function, output name → instructions per sample frame and the set it ran on
 {
-    local frames
-    frames="$(valgrind --tool=callgrind --callgrind-out-file="$work/$1.out" --collect-atstart=no \
-        --toggle-collect="$2" "$tool" "$1" "$seconds" 2>/dev/null)"
-    awk -v frames="$frames" '/^(summary|totals):/ { printf "%.0f", $2 / frames; exit }' "$work/$1.out"
+    local frames set
+    read -r frames set < <(valgrind --tool=callgrind --callgrind-out-file="$work/$3.out" --collect-atstart=no \
+        --toggle-collect="$2" "$tool" "$1" "$seconds" 2>/dev/null)
+    awk -v frames="$frames" -v set="$set" '/^(summary|totals):/ { printf "%.0f %s", $2 / frames, set; exit }' "$work/$3.out"
 }
 
 echo "Counting instructions in process() for $seconds s of 48 kHz stereo at the defaults (512-sample blocks)..."
-plain="$(count plain 'oracle::PlainVelto::process(float*, float*, int)')"
-fast="$(count fast 'brindle::Velto::process(float*, float*, int)')"
-printf '%-8s %14s\n' engine 'instr/sample' plain "$plain" fast "$fast"
-awk -v p="$plain" -v f="$fast" 'BEGIN { printf "ratio    %13.2fx\n", p / f }'
+read -r plain _ <<< "$(count plain 'oracle::PlainVelto::process(float*, float*, int)' plain)"
+printf '%-12s %14s %8s\n' engine 'instr/sample' ratio plain "$plain" ''
+for wanted in sse4 avx2; do
+    read -r fast set <<< "$(VELTO_SIMD=$wanted count fast 'brindle::Velto::process(float*, float*, int)' "$wanted")"
+    # On a processor without AVX2 the engine stays on SSE4, and says so.
+    awk -v name="fast $set" -v p="$plain" -v f="$fast" 'BEGIN { printf "%-12s %14d %7.2fx\n", name, f, p / f }'
+done

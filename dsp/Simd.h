@@ -462,6 +462,7 @@ inline Float8 operator/ (Float8 a, Float8 b) { return { _mm256_div_ps (a.v, b.v)
 inline Float8 minOf (Float8 a, Float8 b) { return { _mm256_min_ps (b.v, a.v) }; }
 inline Float8 maxOf (Float8 a, Float8 b) { return { _mm256_max_ps (b.v, a.v) }; }
 inline Float8 lessThan (Float8 a, Float8 b) { return { _mm256_cmp_ps (a.v, b.v, _CMP_LT_OS) }; }
+inline Float8 greaterOrEqual (Float8 a, Float8 b) { return { _mm256_cmp_ps (a.v, b.v, _CMP_GE_OS) }; }
 inline Float8 select (Float8 mask, Float8 ifTrue, Float8 ifFalse) { return { _mm256_blendv_ps (ifFalse.v, ifTrue.v, mask.v) }; }
 inline Float8 bitAnd (Float8 a, Float8 b) { return { _mm256_and_ps (a.v, b.v) }; }
 inline Float8 bitOr (Float8 a, Float8 b) { return { _mm256_or_ps (a.v, b.v) }; }
@@ -479,6 +480,13 @@ template <int n>
 inline Int8 shiftLeft (Int8 a) { return { _mm256_slli_epi32 (a.v, n) }; }
 template <int n>
 inline Int8 shiftRightArithmetic (Int8 a) { return { _mm256_srai_epi32 (a.v, n) }; }
+
+// {previous[7], current[0], …, current[6]}: each lane's predecessor in time.
+inline Float8 shiftInLast (Float8 previous, Float8 current)
+{
+    const __m256i joint = _mm256_castps_si256 (_mm256_permute2f128_ps (previous.v, current.v, 0x21));
+    return { _mm256_castsi256_ps (_mm256_alignr_epi8 (_mm256_castps_si256 (current.v), joint, 12)) };
+}
 
 // Two Float4 side by side, and back.
 inline Float8 combine (Float4 low, Float4 high) { return { _mm256_insertf128_ps (_mm256_castps128_ps256 (low.v), high.v, 1) }; }
@@ -514,6 +522,14 @@ inline Float16 maxOf (Float16 a, Float16 b) { return { _mm512_max_ps (b.v, a.v) 
 inline Float16 lessThan (Float16 a, Float16 b)
 {
     return { _mm512_castsi512_ps (_mm512_movm_epi32 (_mm512_cmp_ps_mask (a.v, b.v, _CMP_LT_OS))) };
+}
+inline Float16 greaterOrEqual (Float16 a, Float16 b)
+{
+    return { _mm512_castsi512_ps (_mm512_movm_epi32 (_mm512_cmp_ps_mask (a.v, b.v, _CMP_GE_OS))) };
+}
+inline Float16 shiftInLast (Float16 previous, Float16 current)
+{
+    return { _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (current.v), _mm512_castps_si512 (previous.v), 15)) };
 }
 inline Float16 select (Float16 mask, Float16 ifTrue, Float16 ifFalse)
 {
