@@ -28,14 +28,17 @@ void copyPadded (const float* x, int n, float* to)
 // Kernels stay out of line: inlined into the loops over groups, the compiler shares the loads of
 // neighbouring passes and spills them, which costs more than it saves.
 
-// The four phases of the group of base samples at i (as many as V has lanes), from the unrolled input
-// line; each phase sums its taps in the single-sample order.
-template <typename V>
+// The four phases of `groups` consecutive groups of base samples at i (as many per group as V has
+// lanes), from the unrolled input line; the groups share each coefficient load, and each phase sums
+// its taps in the single-sample order.
+template <typename V, int groups>
 [[gnu::noinline]] void interpolate (const float* line, int i, const OS4Coefficients& coefficients, OS4::Streams& y)
 {
-    V acc[4];
-    for (V& a : acc)
-        a = simd::VectorTraits<V>::constant (0.0f);
+    constexpr int width = simd::lanesOf<V>;
+    V acc[groups][4];
+    for (auto& group : acc)
+        for (V& a : group)
+            a = simd::VectorTraits<V>::constant (0.0f);
 
     // One base pointer and constant offsets, so every load is a single addressing mode.
     const float* const at = line + i;
@@ -43,13 +46,20 @@ template <typename V>
 #pragma GCC unroll 16
     for (int m = 0; m < 16; ++m)
     {
-        const V input = simd::loadAs<V> (at - m);
+        V input[groups];
+        for (int g = 0; g < groups; ++g)
+            input[g] = simd::loadAs<V> (at + width * g - m);
         for (int p = 0; p < 4; ++p)
-            acc[p] = acc[p] + coefficients.interpolation<V> (16 * p + m) * input;
+        {
+            const V coefficient = coefficients.interpolation<V> (16 * p + m);
+            for (int g = 0; g < groups; ++g)
+                acc[g][p] = acc[g][p] + coefficient * input[g];
+        }
     }
 
-    for (int p = 0; p < 4; ++p)
-        simd::store (y.at (p) + i, acc[p]);
+    for (int g = 0; g < groups; ++g)
+        for (int p = 0; p < 4; ++p)
+            simd::store (y.at (p) + i + width * g, acc[g][p]);
 }
 
 // A decimation pass handles `vectors` groups spaced 16 samples apart: their sums are independent (more
@@ -162,11 +172,17 @@ void upsampleBlock (OS4& os, const float* x, int n, OS4::Streams& y, const OS4Co
     const int padded = roundUpToFour (n);
     copyPadded (x, n, line + past);
 
+    // Pairs of the widest groups where vectors are wide enough to leave registers for that; then
+    // single groups, then four-sample groups for the rest.
+    constexpr int wide = simd::lanesOf<Wide>;
+    constexpr int paired = wide > 4 ? 2 : 1;
     int i = 0;
-    for (; i + simd::lanesOf<Wide> <= padded; i += simd::lanesOf<Wide>)
-        interpolate<Wide> (line + past, i, coefficients, y);
+    for (; i + paired * wide <= padded; i += paired * wide)
+        interpolate<Wide, paired> (line + past, i, coefficients, y);
+    for (; i + wide <= padded; i += wide)
+        interpolate<Wide, 1> (line + past, i, coefficients, y);
     for (; i < padded; i += 4)
-        interpolate<Float4> (line + past, i, coefficients, y);
+        interpolate<Float4, 1> (line + past, i, coefficients, y);
 
     for (int j = n > 16 ? n - 16 : 0; j < n; ++j)
         upHistory[(upPos + j) & 15] = x[j];
