@@ -12,8 +12,8 @@
 
 // The engine runs a block in chunks of up to `chunk::size` samples, stage by stage: the serial parts
 // (random draws, recursive filters, the hysteresis) one sample at a time, with both channels side by
-// side in vector lanes where they run the same recursion; the delay-line reads, the oversampling
-// filters and the tanh four samples at a time. Everything up to the saturator's direction decision
+// side in vector lanes where they run the same recursion; the delay-line reads four samples at a time,
+// the oversampling filters and the tanh as many as the widest vector of the instruction set holds. Everything up to the saturator's direction decision
 // is computed exactly as one sample at a time would, because a flipped direction would be audible;
 // behind it only the vectorised tanh and flutter sine differ, by a few ulp.
 namespace brindle::inline BRINDLE_TARGET
