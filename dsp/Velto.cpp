@@ -78,7 +78,7 @@ void Velto::process (float* left, float* right, int numSamples)
     }
 
     const int n = numSamples;
-    const int numChannels = right != nullptr ? 2 : 1;
+    const int numChannels = right != nullptr && right != left ? 2 : 1;
     float* const io[2] = { left, right };
     for (int c = 0; c < numChannels; ++c)
         finiteguard::silenceNonFinite (io[c], n);

@@ -56,8 +56,9 @@ struct Velto
     // random generator and the controls.
     void prepare (double newSampleRate);
 
-    // In place; a null right pointer means mono. Leaves the block's input and output RMS in
-    // rmsIn and rmsOut.
+    // In place; a null right pointer means mono, and so does a right pointer equal to the left one
+    // (one buffer is one signal). Otherwise the two buffers must not overlap. Leaves the block's input
+    // and output RMS in rmsIn and rmsOut.
     void process (float* left, float* right, int numSamples);
 
     // Runs the hot stages on `set` from now on, if the processor has it (false, and no change, if

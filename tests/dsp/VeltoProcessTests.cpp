@@ -144,6 +144,27 @@ TEST (VeltoProcess, MonoUsesOnlyTheFirstChannel)
     EXPECT_NEAR (engine.rmsIn, rms (input.data() + 2048 - 248, 248), 1e-6);
 }
 
+// A caller that hands the same buffer for both channels has one signal: it is processed as mono,
+// exactly as with a null right pointer, and the second channel's state is left alone.
+TEST (VeltoProcess, TheSameBufferForBothChannelsIsProcessedAsMono)
+{
+    auto aliased = preparedEngine (48000.0, { 0.6f, 0.7f, 0.5f, 0.4f, 1 });
+    auto mono = preparedEngine (48000.0, { 0.6f, 0.7f, 0.5f, 0.4f, 1 });
+    const auto secondChannel = aliased.ch[1];
+
+    auto shared = noise (4096, 0.5f, 24);
+    auto expected = shared;
+    for (int start = 0; start < 4096; start += 512)
+    {
+        aliased.process (shared.data() + start, shared.data() + start, 512);
+        mono.process (expected.data() + start, nullptr, 512);
+        ASSERT_EQ (aliased.rmsOut, mono.rmsOut) << "block at " << start;
+    }
+
+    EXPECT_EQ (shared, expected);
+    EXPECT_TRUE (sameChannelState (aliased.ch[1], secondChannel));
+}
+
 TEST (VeltoProcess, LevelsAreTheBlockRmsOverBothChannels)
 {
     auto engine = preparedEngine (48000.0);

@@ -171,7 +171,7 @@ void PlainVelto::process (float* left, float* right, int numSamples)
     }
 
     const int n = numSamples;
-    const int numChannels = right != nullptr ? 2 : 1;
+    const int numChannels = right != nullptr && right != left ? 2 : 1;
     float* const io[2] = { left, right };
     const float fs = sampleRate;
     const int t = std::clamp (tape, 0, 2);
