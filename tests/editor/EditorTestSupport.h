@@ -20,3 +20,7 @@ template <typename T> juce::Array<T*> childrenOfType (juce::Component& parent)
             found.add (typed);
     return found;
 }
+
+// A knob drawn into a 96-pixel image (cap radius 46 around (48, 48), the pointer from 0.3 to 0.86
+// of it): the bright pointer points at degreesFromUp, and the cap is dark 30° either side and opposite.
+void expectKnobPointerAt (const juce::Image& image, float degreesFromUp);

@@ -1,8 +1,7 @@
+#include "EditorTestSupport.h"
 #include "editor/VeltoLookAndFeel.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace
 {
@@ -32,18 +31,6 @@ TEST_P (KnobPointer, PointsWhereTheValueSays)
                                juce::MathConstants<float>::pi * 2.75f, slider);
     }
 
-    // Cap radius 46 around (48, 48); the pointer runs from 0.3 to 0.86 of it.
-    const auto pixelAt = [&image] (float degrees, float radius)
-    {
-        const auto a = juce::degreesToRadians (degrees);
-        return image.getPixelAt (juce::roundToInt (48.0f + radius * std::sin (a)),
-                                 juce::roundToInt (48.0f - radius * std::cos (a)));
-    };
-
-    const auto expected = GetParam().degreesFromUp;
-    EXPECT_GT (pixelAt (expected, 28.0f).getBrightness(), 0.8f);
-    EXPECT_LT (pixelAt (expected + 30.0f, 28.0f).getBrightness(), 0.3f);
-    EXPECT_LT (pixelAt (expected - 30.0f, 28.0f).getBrightness(), 0.3f);
-    EXPECT_LT (pixelAt (expected + 180.0f, 28.0f).getBrightness(), 0.3f);
+    expectKnobPointerAt (image, GetParam().degreesFromUp);
 }
 } // namespace

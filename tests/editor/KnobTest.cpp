@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 // The editor's own knobs, as PluginEditor sets them up: look, sweep, drag, reset and value bubble.
 namespace
@@ -86,18 +85,7 @@ TEST_P (EditorKnobPointer, PointsWhereTheParameterSays)
         knob.paintEntireComponent (g, false);
     }
 
-    // A 96-pixel knob: cap radius 46 around (48, 48); the pointer runs from 0.3 to 0.86 of it.
-    const auto pixelAt = [&image] (float degrees, float radius)
-    {
-        const auto a = juce::degreesToRadians (degrees);
-        return image.getPixelAt (juce::roundToInt (48.0f + radius * std::sin (a)),
-                                 juce::roundToInt (48.0f - radius * std::cos (a)));
-    };
-
-    const auto expected = GetParam().degreesFromUp;
-    EXPECT_GT (pixelAt (expected, 28.0f).getBrightness(), 0.8f);
-    EXPECT_LT (pixelAt (expected + 30.0f, 28.0f).getBrightness(), 0.3f);
-    EXPECT_LT (pixelAt (expected - 30.0f, 28.0f).getBrightness(), 0.3f);
+    expectKnobPointerAt (image, GetParam().degreesFromUp);
 }
 
 struct DragCase
