@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 // The editor's own knobs, as PluginEditor sets them up: look, sweep, drag, reset and value bubble.
 namespace
 {
