@@ -59,8 +59,10 @@ juce::String LoopbackServer::url (const juce::String& path) const
 
 void LoopbackServer::route (const juce::String& path, const Reply& reply)
 {
+    // Copied by construction: JUCE's MemoryBlock assignment hands memcpy a null pointer for an empty body.
     const juce::ScopedLock sl (lock);
-    replies[path] = reply;
+    replies.erase (path);
+    replies.emplace (path, reply);
 }
 
 int LoopbackServer::requestsFor (const juce::String& path) const
@@ -132,8 +134,7 @@ void LoopbackServer::serve (juce::StreamingSocket& client)
         return;
 
     const auto path = lines[0].fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
-    Reply reply;
-
+    const auto reply = [&]
     {
         const juce::ScopedLock sl (lock);
         ++requests[path];
@@ -141,8 +142,8 @@ void LoopbackServer::serve (juce::StreamingSocket& client)
         lines.removeEmptyStrings();
         headersOfLastRequest = lines;
         const auto found = replies.find (path);
-        reply = found != replies.end() ? found->second : text (404, "not here");
-    }
+        return found != replies.end() ? found->second : text (404, "not here");
+    }();
 
     if (!pause (reply.delayBeforeHeadersMs))
         return;

@@ -144,12 +144,13 @@ TEST_F (UpdatePillBehaviour, SkippingHidesThisPillAndLaterOnesUntilANewerRelease
     writeCacheOffering ("1.1");
     FakeEditor editor;
     editor.pill.showDetails();
-    auto* panel = editor.openPanel();
-    ASSERT_NE (panel, nullptr);
+    // The panel may be deleted while messages are pumped, so it is only ever looked at through this.
+    juce::Component::SafePointer<brupdate::DetailsPanel> panel (editor.openPanel());
+    ASSERT_TRUE (panel != nullptr);
 
     panel->skipButton.triggerClick();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return !editor.pill.isVisible(); }));
-    EXPECT_FALSE (panel->isVisible());
+    EXPECT_TRUE (panel == nullptr || !panel->isVisible());
     EXPECT_EQ (readJson (stateFile())["skipped"]["velto"], juce::var ("1.1"));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.openPanel() == nullptr; }));
 
