@@ -1,5 +1,6 @@
 #include "UpdateFetcher.h"
 
+#include "NetworkLibrary.h"
 #include "SafeJson.h"
 #include "UpdateFiles.h"
 #include "UpdateRules.h"
@@ -179,6 +180,9 @@ void Service::Fetcher::run()
 // the URL rule: an HTTPS feed must not be bounced to plain HTTP on some other host.
 juce::String Service::Fetcher::download (juce::MemoryBlock& body)
 {
+    if (!networkLibraryAvailable())
+        return couldNotReach();
+
     auto url = feedAddress();
 
     for (int redirects = 0;; ++redirects)
