@@ -24,35 +24,15 @@ juce::String couldNotReach()
     return juce::String ("Could not reach ") + kSiteDomain + ". Check your internet connection.";
 }
 
-struct CacheChange
+// Sets the given keys of the cache, carrying every other key over.
+Rewrite changeCache (std::initializer_list<std::pair<juce::Identifier, juce::var>> fields)
 {
-    juce::String problem; // empty when the cache was rewritten
-    bool wouldNotReadBack = false;
-};
-
-// Rewrites the cache under the lock with the given keys set, carrying every other key over.
-CacheChange changeCache (std::initializer_list<std::pair<juce::Identifier, juce::var>> fields)
-{
-    const ScopedFilesLock guard;
-
-    if (!guard.isHeld())
-        return {kFilesBusy};
-
-    const auto file = cacheFile();
-    auto cache = readJsonFile (file);
-
-    if (!isJsonObject (cache))
-        cache = juce::var (new juce::DynamicObject());
-
-    for (const auto& [key, value] : fields)
-        cache.getDynamicObject()->setProperty (key, value);
-
-    const auto result = writeJsonFile (file, cache);
-
-    if (result == WriteResult::written)
-        return {};
-
-    return {kFilesNotSaved, result == WriteResult::wouldNotReadBack};
+    return rewriteJsonFile (cacheFile(),
+                            [&] (juce::DynamicObject& cache)
+                            {
+                                for (const auto& [key, value] : fields)
+                                    cache.setProperty (key, value);
+                            });
 }
 
 bool isRedirect (int status) noexcept

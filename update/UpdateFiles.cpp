@@ -163,11 +163,32 @@ WriteResult writeJsonFile (const juce::File& file, const juce::var& document)
     return replaceWithBytes (file, content) ? WriteResult::written : WriteResult::failed;
 }
 
+juce::var readJsonFileLocked (const juce::File& file)
+{
+    const ScopedFilesLock guard;
+    return readJsonFile (file);
+}
+
 juce::var readState()
 {
-    // Files are only ever replaced whole, so a read that could not get the lock still sees a whole file.
+    return asObject (readJsonFileLocked (stateFile()));
+}
+
+Rewrite rewriteJsonFile (const juce::File& file, const std::function<void (juce::DynamicObject&)>& change)
+{
     const ScopedFilesLock guard;
-    return asObject (readJsonFile (stateFile()));
+
+    if (!guard.isHeld())
+        return {kFilesBusy};
+
+    auto document = asObject (readJsonFile (file));
+    change (*document.getDynamicObject());
+    const auto result = writeJsonFile (file, document);
+
+    if (result == WriteResult::written)
+        return {};
+
+    return {kFilesNotSaved, result == WriteResult::wouldNotReadBack};
 }
 
 juce::String recordSkip (const juce::String& productId, const juce::String& version)
@@ -175,22 +196,19 @@ juce::String recordSkip (const juce::String& productId, const juce::String& vers
     if (productId.isEmpty())
         return {};
 
-    const ScopedFilesLock guard;
+    return rewriteJsonFile (stateFile(),
+                            [&] (juce::DynamicObject& state)
+                            {
+                                auto skipped = state.getProperty ("skipped");
 
-    if (!guard.isHeld())
-        return kFilesBusy;
+                                if (!isJsonObject (skipped))
+                                {
+                                    skipped = juce::var (new juce::DynamicObject());
+                                    state.setProperty ("skipped", skipped);
+                                }
 
-    const auto file = stateFile();
-    auto state = asObject (readJsonFile (file));
-    auto skipped = state["skipped"];
-
-    if (!isJsonObject (skipped))
-    {
-        skipped = juce::var (new juce::DynamicObject());
-        state.getDynamicObject()->setProperty ("skipped", skipped);
-    }
-
-    skipped.getDynamicObject()->setProperty (productId, version);
-    return writeJsonFile (file, state) == WriteResult::written ? juce::String() : juce::String (kFilesNotSaved);
+                                skipped.getDynamicObject()->setProperty (productId, version);
+                            })
+        .problem;
 }
 } // namespace brupdate

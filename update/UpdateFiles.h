@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The per-user files shared by every plug-in of the maker on this machine, and the lock around them.
 namespace brupdate
 {
@@ -50,8 +52,22 @@ juce::var readJsonFile (const juce::File& file);
 // then renamed over the old one.
 WriteResult writeJsonFile (const juce::File& file, const juce::var& document);
 
+// Reads a file under the lock. Files are only ever replaced whole, so a read that could not get
+// the lock still sees a whole file.
+juce::var readJsonFileLocked (const juce::File& file);
+
 // The content of "state.json" as an object (a new empty one when there is none).
 juce::var readState();
+
+struct Rewrite
+{
+    juce::String problem;          // empty when the file was rewritten
+    bool wouldNotReadBack = false; // the change made the file too large or too deep to read again
+};
+
+// Read-modify-write of one file under the lock: the change edits the file's object (a new empty
+// one when the file is absent or unreadable); keys it does not touch are carried over.
+Rewrite rewriteJsonFile (const juce::File& file, const std::function<void (juce::DynamicObject&)>& change);
 
 // Returns what went wrong, or an empty text when the skip was saved.
 juce::String recordSkip (const juce::String& productId, const juce::String& version);

@@ -17,11 +17,9 @@ juce::int64 timeFrom (const juce::var& value)
     return clampedInteger (value, -kLargestInteger, kLargestInteger);
 }
 
-// The cache is only ever replaced whole, so a read that could not get the lock still sees a whole file.
 juce::var readCache()
 {
-    const ScopedFilesLock guard;
-    return readJsonFile (cacheFile());
+    return readJsonFileLocked (cacheFile());
 }
 } // namespace
 
