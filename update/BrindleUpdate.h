@@ -83,6 +83,7 @@ public:
 private:
     friend class Fetcher;
     void timerCallback() override;
+    void adoptCache (const juce::var& cache);
     void handOver (const juce::var& document, const juce::String& error, juce::int64 fetchedAt);
 
     juce::CriticalSection lock;

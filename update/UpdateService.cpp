@@ -37,7 +37,11 @@ Service::~Service()
 
 void Service::loadCache()
 {
-    const auto cache = readCache();
+    adoptCache (readCache());
+}
+
+void Service::adoptCache (const juce::var& cache)
+{
     const auto cachedFeed = cache["feed"];
     const auto cachedAt = timeFrom (cache["fetchedAt"]);
 
@@ -55,7 +59,9 @@ void Service::loadCache()
 
 void Service::checkIfDue()
 {
-    loadCache();
+    // One read of the cache serves both the feed it holds and the schedule.
+    const auto cache = readCache();
+    adoptCache (cache);
 
     if (busy)
         return;
@@ -63,7 +69,6 @@ void Service::checkIfDue()
     if (!static_cast<bool> (readState().getProperty ("enabled", true)))
         return;
 
-    const auto cache = readCache();
     const auto now = clock();
 
     if (now - timeFrom (cache["fetchedAt"]) < kRefetchAfterMs)
