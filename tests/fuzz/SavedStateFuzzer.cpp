@@ -8,11 +8,14 @@
 
 namespace
 {
+// Created once and never destroyed: libFuzzer ends the run with exit(), and tearing these down
+// among JUCE's own static objects would free JUCE's shutdown list twice.
 VeltoProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static VeltoProcessor instance;
-    return instance;
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI;
+    static auto* instance = new VeltoProcessor;
+    juce::ignoreUnused (initialiser);
+    return *instance;
 }
 } // namespace
 

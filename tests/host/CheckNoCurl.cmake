@@ -1,6 +1,6 @@
-# Fails if the shared object names libcurl among the libraries it needs: a host on a machine without
-# libcurl could not load the plug-in at all.
-# Usage: cmake -DREADELF=<readelf> -DLIBRARY=<Velto.so> -P CheckNoCurl.cmake
+# Fails if the binary names libcurl among the libraries it needs: on a machine without libcurl a host
+# could not load the plug-in at all, nor would the standalone app start.
+# Usage: cmake -DREADELF=<readelf> -DLIBRARY=<Velto.so or app> -P CheckNoCurl.cmake
 execute_process(COMMAND "${READELF}" -d "${LIBRARY}"
     OUTPUT_VARIABLE listing
     RESULT_VARIABLE status)
