@@ -1,4 +1,5 @@
 // Any bytes as an input file of velto-render, read from start to end as the render reads it.
+#include "FuzzTarget.h"
 #include "AudioFileReader.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Whatever the update server (or someone between it and the user) sends as the release feed.
+#include "FuzzTarget.h"
 #include "update/SafeJson.h"
 #include "update/UpdateRules.h"
 

@@ -1,5 +1,6 @@
 // Any bytes a host or a damaged project hands to setStateInformation: the plug-in must not crash,
 // and the state it then saves must restore to itself.
+#include "FuzzTarget.h"
 #include "PluginProcessor.h"
 
 #include <climits>
