@@ -1,4 +1,5 @@
 #include "AudioFileReader.h"
+#include "FileChecks.h"
 
 #include <sndfile.h>
 
@@ -188,6 +189,8 @@ AudioFileReader::Opened openInputAudio (const juce::File& file)
         return {nullptr, quoted (name) + " is a folder, not an audio file"};
     if (!file.existsAsFile())
         return {nullptr, "cannot open " + quoted (name) + ": no such file"};
+    if (isSpecialFile (file))
+        return {nullptr, quoted (name) + " is not a regular file"};
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
     if (stream->failedToOpen())

@@ -3,7 +3,7 @@
 #include "ConsoleReport.h"
 #include "DemoSong.h"
 #include "EngineBlockProcessor.h"
-#include "OutputTarget.h"
+#include "FileChecks.h"
 #include "PluginBlockProcessor.h"
 #include "Render.h"
 #include "RenderOptions.h"

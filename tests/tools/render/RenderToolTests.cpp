@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -292,6 +293,12 @@ TEST_P (RenderToolError, FailsWithOneLineOnStderrAndLeavesTheOutputAlone)
         << "a temporary file was left behind";
 }
 
+// A named pipe: opening it for reading would wait for a writer forever.
+void makePipe (const juce::File& file)
+{
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+}
+
 // A FLAC file cut off halfway: libsndfile finds out only when the render gets there.
 void truncatedFlac (const juce::File& file)
 {
@@ -305,6 +312,7 @@ void truncatedFlac (const juce::File& file)
 INSTANTIATE_TEST_SUITE_P (
     Inputs, RenderToolError,
     ::testing::Values (BadRun{"missingFile", "nothing.wav", nullptr, {}, "no such file"},
+                       BadRun{"pipe", "pipe.wav", makePipe, {}, "is not a regular file"},
                        BadRun{"notAudio",
                               "notes.wav",
                               [] (const juce::File& f) { f.replaceWithText ("not audio at all"); },
@@ -352,6 +360,22 @@ TEST_F (RenderTool, RefusesAFolderAsOutputAndKeepsIt)
         EXPECT_TRUE (target.isDirectory());
         EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), files.size());
     }
+}
+
+// A pipe (or a device such as /dev/null) is not replaced by the rendered file.
+TEST_F (RenderTool, RefusesAPipeAsOutputAndKeepsIt)
+{
+    const auto in = folder / "in.wav", target = folder / "listener";
+    audiotest::writeWav (in, sine (1, 500), 48000.0, 16);
+    makePipe (target);
+
+    const auto run = runRender ({in.getFullPathName(), "-o", target.getFullPathName()});
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.err.contains ("is not a regular file")) << run.err;
+    struct stat info{};
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
 
 // The output names the input's own file by another way: it must be refused, not overwritten.
