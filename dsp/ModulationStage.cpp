@@ -5,8 +5,12 @@
 
 #include "Random.h"
 #include "Simd.h"
+#include "WowSine.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace brindle::inline BRINDLE_TARGET::chunk
 {
@@ -27,41 +31,52 @@ void padToFour (float* values, int n)
 template <int numChannels>
 void ModulationRun<numChannels>::finish (const ModulationState& state)
 {
-    using simd::Float4;
     const int n = length;
-    for (int i = 2 * n; i < 2 * roundUpToFour (n); ++i)
+    const int padded = roundUpToFour (n);
+    for (float* values : { wobble, slowWander, fastWander, scrape, wowPhase, m.wear, m.drive, m.mix, m.flutterPhase[0] })
+        padToFour (values, n);
+    for (int i = 2 * n; i < 2 * padded; ++i)
         hissBits[i] = 0;
 
-    // The library's sine of the wow phase, as in every earlier version: the delay time reaches the
-    // saturator, where an ulp can flip a direction. Kept for now in the delay-time arrays.
-    for (int c = 0; c < numChannels; ++c)
-    {
-        for (int i = 0; i < n; ++i)
-            m.delayTime[c][i] = std::sin (c == 0 ? wowPhase[i] : wowPhase[i] + kWowOffset);
-        padToFour (m.delayTime[c], n);
-    }
-
-    for (float* values : { wobble, slowWander, fastWander, scrape, m.wear, m.drive, m.mix, m.flutterPhase[0] })
-        padToFour (values, n);
-
-    // The depths, delay times and flutter, four samples at a time.
+    // Plain arithmetic per sample, which the compiler runs as many samples at a time as the
+    // instruction set's vectors hold: the depths, the delay times from the wow sine (see WowSine.h)
+    // with a note of those whose sine may round the other way, the flutter and the hiss draws.
     const float fs = state.fs;
-    const Float4 baseDelay = simd::broadcast (state.constants.baseDelay);
-    for (int i = 0; i < roundUpToFour (n); i += 4)
+    const float baseDelay = state.constants.baseDelay;
+    alignas (16) std::uint8_t doubtful[2][chunk::size];
+    for (int i = 0; i < padded; ++i)
     {
-        const Float4 wob = simd::load (wobble + i);
-        const Float4 wow = wowDepth (simd::load (slowWander + i), wob, fs);
-        const Float4 jitter = scrapeDepth (simd::load (scrape + i), wob, fs);
+        const float wow = wowDepth (slowWander[i], wobble[i], fs);
+        const float jitter = scrapeDepth (scrape[i], wobble[i], fs);
         for (int c = 0; c < numChannels; ++c)
-            simd::store (m.delayTime[c] + i, simd::load (m.delayTime[c] + i) * wow + baseDelay + jitter);
-
-        simd::store (m.flutterDepth + i, flutterDepth (simd::load (fastWander + i), wob));
-        for (int half = 0; half < 2; ++half)
-            simd::store (m.hissDraw + 2 * i + 4 * half, simd::toFloat (simd::loadInts (hissBits + 2 * i + 4 * half))
-                                                            * simd::broadcast (0x1p-31f));
+        {
+            const FloatChoice sine (preciseSine (c == 0 ? wowPhase[i] : wowPhase[i] + kWowOffset));
+            const float inner = sine.inner * wow + baseDelay + jitter;
+            const float outer = sine.outer * wow + baseDelay + jitter;
+            m.delayTime[c][i] = sine.upper ? outer : inner;
+            doubtful[c][i] = sine.close & (inner != outer);
+        }
+        m.flutterDepth[i] = flutterDepth (fastWander[i], wobble[i]);
         if (numChannels == 2)
-            simd::store (m.flutterPhase[1] + i, simd::load (m.flutterPhase[0] + i) + simd::broadcast (kFlutterOffset));
+            m.flutterPhase[1][i] = m.flutterPhase[0][i] + kFlutterOffset;
     }
+    for (int i = 0; i < 2 * padded; ++i)
+        m.hissDraw[i] = (float) hissBits[i] * 0x1p-31f;
+
+    // The library's sine where the rounding is in doubt, found four flags at a time.
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < padded; i += 4)
+        {
+            std::uint32_t flags;
+            std::memcpy (&flags, doubtful[c] + i, sizeof (flags));
+            for (; flags != 0; flags &= flags - 1)
+            {
+                const int j = i + std::countr_zero (flags) / 8;
+                const float phase = c == 0 ? wowPhase[j] : wowPhase[j] + kWowOffset;
+                m.delayTime[c][j] = std::sin (phase) * wowDepth (slowWander[j], wobble[j], fs) + baseDelay
+                                    + scrapeDepth (scrape[j], wobble[j], fs);
+            }
+        }
 }
 
 template class ModulationRun<1>;
