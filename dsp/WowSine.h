@@ -7,6 +7,8 @@
 // unless it lies within 1/8 ulp of the midpoint between two floats. There either float may come
 // back, and the caller asks the library when the two would make different delay times.
 
+#include "Target.h"
+
 #include <bit>
 #include <cstdint>
 
