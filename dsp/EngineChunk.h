@@ -74,21 +74,30 @@ template <int numChannels>
 class ModulationRun
 {
 public:
-    // The chunk's n samples go into m.
-    ModulationRun (Modulation& m, int n) : m (m), length (n) {}
+    // The chunk's n samples go into m. Controls that hold still need no stepping: finish fills them in.
+    ModulationRun (Modulation& m, int n, const Glide& glide)
+        : m (m),
+          length (n),
+          gliding (glide.wobbleStep != 0.0f || glide.wearStep != 0.0f || glide.mixStep != 0.0f
+                   || glide.driveStep != 0.0f)
+    {
+    }
 
     int samples() const { return length; }
 
-    // Sample i: glide, random draws (wander target when due, fast wander, scrape, then one hiss draw
-    // per channel, kept as bits and scaled to [−1, 1] four at a time in finish) and the filtered sources.
+    // Sample i: glide, random draws (wander target when due, fast wander, scrape; the hiss draws,
+    // one per channel, follow in finish from the generator's state kept here) and the filtered sources.
     void step (ModulationState& state, int i)
     {
         Glide& glide = state.glide;
-        glide.advance();
-        wobble[i] = glide.wobble;
-        m.wear[i] = glide.wear;
-        m.drive[i] = glide.drive;
-        m.mix[i] = glide.mix;
+        if (gliding)
+        {
+            glide.advance();
+            wobble[i] = glide.wobble;
+            m.wear[i] = glide.wear;
+            m.drive[i] = glide.drive;
+            m.mix[i] = glide.mix;
+        }
 
         // The draws come from a copy of the generator; the next sample's state comes straight from
         // this one's by a jump, so the chain of dependent draws does not run from sample to sample.
@@ -98,12 +107,17 @@ public:
         const bool renewal = state.countdown < 2;
         std::uint32_t draws = before;
         sources.advance (state.constants, state.fs, state.countdown, draws);
-        for (int c = 0; c < 2; ++c)
-            hissBits[2 * i + c] = c < numChannels ? nextRandomBits (draws) : 0;
+        hissStates[i] = draws;
         if (renewal) [[unlikely]]
+        {
+            for (int c = 0; c < numChannels; ++c)
+                nextRandomBits (draws);
             state.rng = draws;
+        }
         else
+        {
             state.rng = randomJump<2 + numChannels> (before);
+        }
 
         slowWander[i] = sources.slowWander;
         fastWander[i] = sources.fastWander;
@@ -118,12 +132,13 @@ public:
 private:
     Modulation& m;
     int length;
+    bool gliding;
     alignas (16) float wobble[chunk::size];
     alignas (16) float slowWander[chunk::size];
     alignas (16) float fastWander[chunk::size];
     alignas (16) float scrape[chunk::size];
     alignas (16) float wowPhase[chunk::size];
-    alignas (16) std::int32_t hissBits[2 * chunk::size];
+    alignas (16) std::uint32_t hissStates[chunk::size];
 };
 
 // Delay line, head bump and wear compressor: the saturator's input in work.base.

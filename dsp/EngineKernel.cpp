@@ -34,7 +34,7 @@ void processChunks (Velto& engine, float* const* io, int numSamples, const Block
     // Each chunk's modulation is stepped while the chunk before finishes (the first on its own).
     chunk::Modulation modulation[2];
     std::optional<chunk::ModulationRun<numChannels>> run;
-    run.emplace (modulation[0], std::min (chunk::size, numSamples));
+    run.emplace (modulation[0], std::min (chunk::size, numSamples), state.glide);
     for (int i = 0; i < run->samples(); ++i)
         run->step (state, i);
     run->finish (state);
@@ -57,7 +57,7 @@ void processChunks (Velto& engine, float* const* io, int numSamples, const Block
 
         const int following = std::min (chunk::size, numSamples - offset - n);
         if (following > 0)
-            run.emplace (modulation[(k + 1) & 1], following);
+            run.emplace (modulation[(k + 1) & 1], following, state.glide);
         chunk::tapeBack<numChannels> (engine, chunkIo, n, block, controls, m, work, sumOut,
                                       following > 0 ? &*run : nullptr, state);
         if (following > 0)

@@ -33,14 +33,26 @@ void ModulationRun<numChannels>::finish (const ModulationState& state)
 {
     const int n = length;
     const int padded = roundUpToFour (n);
+    if (! gliding)
+    {
+        // Each step would have added zero, which leaves the first step's values.
+        const Glide& glide = state.glide;
+        for (int i = 0; i < padded; ++i)
+        {
+            wobble[i] = glide.wobble + glide.wobbleStep;
+            m.wear[i] = glide.wear + glide.wearStep;
+            m.drive[i] = glide.drive + glide.driveStep;
+            m.mix[i] = glide.mix + glide.mixStep;
+        }
+    }
     for (float* values : { wobble, slowWander, fastWander, scrape, wowPhase, m.wear, m.drive, m.mix, m.flutterPhase[0] })
         padToFour (values, n);
-    for (int i = 2 * n; i < 2 * padded; ++i)
-        hissBits[i] = 0;
+    for (int i = n; i < padded; ++i)
+        hissStates[i] = hissStates[n - 1];
 
     // Plain arithmetic per sample, which the compiler runs as many samples at a time as the
     // instruction set's vectors hold: the depths, the delay times from the wow sine (see WowSine.h)
-    // with a note of those whose sine may round the other way, the flutter and the hiss draws.
+    // with a note of those whose sine may round the other way, and the flutter.
     const float fs = state.fs;
     const float baseDelay = state.constants.baseDelay;
     alignas (16) std::uint8_t doubtful[2][chunk::size];
@@ -60,8 +72,15 @@ void ModulationRun<numChannels>::finish (const ModulationState& state)
         if (numChannels == 2)
             m.flutterPhase[1][i] = m.flutterPhase[0][i] + kFlutterOffset;
     }
-    for (int i = 0; i < 2 * padded; ++i)
-        m.hissDraw[i] = (float) hissBits[i] * 0x1p-31f;
+    // The hiss draws, one per channel, continue from each sample's generator state.
+    for (int i = 0; i < padded; ++i)
+    {
+        std::uint32_t draws = hissStates[i];
+        const float left = (float) nextRandomBits (draws) * 0x1p-31f;
+        const float right = numChannels == 2 ? (float) nextRandomBits (draws) * 0x1p-31f : 0.0f;
+        m.hissDraw[2 * i] = left;
+        m.hissDraw[2 * i + 1] = right;
+    }
 
     // The library's sine where the rounding is in doubt, found four flags at a time.
     for (int c = 0; c < numChannels; ++c)
