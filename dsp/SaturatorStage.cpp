@@ -41,24 +41,31 @@ struct SaturatorCarry
     float magnetisation[2];
 };
 
-// The saturator on the group of base samples at i, one per lane of V, of which the first `count`
-// are real: directions of travel of u = k·y (sub-sample 0 follows sub-sample 3 of the base sample
-// before), the magnetisation after each sub-sample, and tanh (u + t0 + h·magnetisation) − t0 in
-// place of the upsampled values.
+// A group of base samples at i, one per lane of V, between its serial part and its tanh.
 template <typename V, int numChannels>
-void saturateGroup (Work& work, int i, int count, const ControlRun& controls, const HysteresisSteps& steps,
-                    SaturatorCarry& carry)
+struct SaturatorGroup
+{
+    int i;
+    V shifted[numChannels][4];  // u + t0 per sub-sample
+    V fromZero[numChannels][4]; // the magnetisation's steps from a start of zero
+    alignas (64) float starts[numChannels][simd::lanesOf<V>];
+};
+
+// The group's directions of travel of u = k·y (sub-sample 0 follows sub-sample 3 of the base sample
+// before), of whose lanes the first `count` are real, and the magnetisation each base sample starts
+// from.
+template <typename V, int numChannels>
+void prepareGroup (const Work& work, int i, int count, const ControlRun& controls, const HysteresisSteps& steps,
+                   SaturatorCarry& carry, SaturatorGroup<V, numChannels>& group)
 {
     constexpr int width = simd::lanesOf<V>;
     const auto constant = simd::VectorTraits<V>::constant;
     const V k = simd::loadAs<V> (controls.k + i);
     const V t0 = simd::loadAs<V> (controls.t0 + i);
-    const V h = simd::loadAs<V> (controls.h + i);
     const V a = constant (steps.a), b = constant (steps.powers[0]), zero = constant (0.0f);
 
-    V shifted[numChannels][4], fromZero[numChannels][4];
+    group.i = i;
     alignas (64) float ends[numChannels][width];
-    alignas (64) float starts[numChannels][width];
     for (int c = 0; c < numChannels; ++c)
     {
         V u[4];
@@ -70,11 +77,11 @@ void saturateGroup (Work& work, int i, int count, const ControlRun& controls, co
         {
             const V rising = simd::greaterOrEqual (u[p] - before, zero);
             const V pull = simd::select (rising, a, zero - a); // a·direction
-            fromZero[c][p] = p == 0 ? pull : b * fromZero[c][p - 1] + pull;
-            shifted[c][p] = u[p] + t0;
+            group.fromZero[c][p] = p == 0 ? pull : b * group.fromZero[c][p - 1] + pull;
+            group.shifted[c][p] = u[p] + t0;
             before = u[p];
         }
-        simd::store (ends[c], fromZero[c][3]);
+        simd::store (ends[c], group.fromZero[c][3]);
         carry.previous[c] = controls.k[i + width - 1] * work.sub[c].at (3)[i + width - 1];
     }
 
@@ -82,18 +89,28 @@ void saturateGroup (Work& work, int i, int count, const ControlRun& controls, co
     for (int lane = 0; lane < width; ++lane)
         for (int c = 0; c < numChannels; ++c)
         {
-            starts[c][lane] = carry.magnetisation[c];
+            group.starts[c][lane] = carry.magnetisation[c];
             if (lane < count)
                 carry.magnetisation[c] = steps.powers[3] * carry.magnetisation[c] + ends[c][lane];
         }
+}
 
+// tanh (u + t0 + h·magnetisation) − t0 in place of the group's upsampled values.
+template <typename V, int numChannels>
+void finishGroup (Work& work, const ControlRun& controls, const HysteresisSteps& steps,
+                  const SaturatorGroup<V, numChannels>& group)
+{
+    const auto constant = simd::VectorTraits<V>::constant;
+    const int i = group.i;
+    const V t0 = simd::loadAs<V> (controls.t0 + i);
+    const V h = simd::loadAs<V> (controls.h + i);
     for (int c = 0; c < numChannels; ++c)
     {
-        const V start = simd::loadAs<V> (starts[c]);
+        const V start = simd::loadAs<V> (group.starts[c]);
         for (int p = 0; p < 4; ++p)
         {
-            const V magnetisation = constant (steps.powers[p]) * start + fromZero[c][p];
-            simd::store (work.sub[c].at (p) + i, simd::tanh (shifted[c][p] + h * magnetisation) - t0);
+            const V magnetisation = constant (steps.powers[p]) * start + group.fromZero[c][p];
+            simd::store (work.sub[c].at (p) + i, simd::tanh (group.shifted[c][p] + h * magnetisation) - t0);
         }
     }
 }
@@ -113,12 +130,26 @@ void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Wo
         channel.satPrev = controls.k[n - 1] * work.sub[c].at (3)[n - 1];
     }
 
+    // Each group's serial part comes before the tanh of the group ahead of it, which does not wait
+    // for it, so that the processor overlaps the two.
     const HysteresisSteps steps (aHyst);
-    int i = 0;
-    for (; i + simd::lanesOf<Wide> <= n; i += simd::lanesOf<Wide>)
-        saturateGroup<Wide, numChannels> (work, i, simd::lanesOf<Wide>, controls, steps, carry);
+    constexpr int width = simd::lanesOf<Wide>;
+    SaturatorGroup<Wide, numChannels> groups[2];
+    int i = 0, k = 0;
+    for (; i + width <= n; i += width, ++k)
+    {
+        prepareGroup (work, i, width, controls, steps, carry, groups[k & 1]);
+        if (k > 0)
+            finishGroup (work, controls, steps, groups[(k - 1) & 1]);
+    }
+    if (k > 0)
+        finishGroup (work, controls, steps, groups[(k - 1) & 1]);
     for (; i < n; i += 4)
-        saturateGroup<Float4, numChannels> (work, i, std::min (4, n - i), controls, steps, carry);
+    {
+        SaturatorGroup<Float4, numChannels> group;
+        prepareGroup (work, i, std::min (4, n - i), controls, steps, carry, group);
+        finishGroup (work, controls, steps, group);
+    }
 
     for (int c = 0; c < numChannels; ++c)
         engine.ch[(size_t) c].hysteresis = carry.magnetisation[c];
