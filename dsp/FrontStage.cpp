@@ -48,14 +48,19 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
         sumIn += sum.total() + rest;
     }
 
-    // The delay lines read four samples at a time, then the head bump and compressor sample by
-    // sample with both channels side by side in the low lanes (a silent second channel in mono,
-    // never stored); one loop, so the reads overlap the recursions' dependency chains.
+    // The delay lines read four samples at a time into work.base, then the head bump and compressor
+    // sample by sample with both channels side by side in the low lanes (a silent second channel in
+    // mono, never stored). The reads go first, in a pass of their own: inside the recursions' loop
+    // their long chains of index arithmetic and loads held the recursions up instead of overlapping them.
     DelayBlock lines[2] = {
         { engine.ch[0].delay, engine.ch[0].writePos, engine.delayLength, io[0], m.delayTime[0], n, work.base[0] },
         { engine.ch[1].delay, engine.ch[1].writePos, engine.delayLength, io[numChannels - 1], m.delayTime[numChannels - 1],
           numChannels == 2 ? n : 0, work.base[1] },
     };
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < n; i += 4)
+            simd::store (work.base[c] + i, lines[c].read (i));
 
     using Channel = Velto::Channel;
     Float4 bump = loadChannels (engine, &Channel::bumpState);
@@ -81,8 +86,8 @@ void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& bl
 
     for (int i = 0; i < n; i += 4)
     {
-        const Float4 left = lines[0].read (i);
-        const Float4 right = numChannels == 2 ? lines[1].read (i) : simd::broadcast (0.0f);
+        const Float4 left = simd::load (work.base[0] + i);
+        const Float4 right = numChannels == 2 ? simd::load (work.base[1] + i) : simd::broadcast (0.0f);
 
         // Sample by sample: each pair of channel values in the low lanes.
         const Float4 low = simd::interleaveLow (left, right), high = simd::interleaveHigh (left, right);
