@@ -7,7 +7,6 @@
 #include "Simd.h"
 #include "WowSine.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -72,6 +71,7 @@ void ModulationRun<numChannels>::finish (const ModulationState& state)
         if (numChannels == 2)
             m.flutterPhase[1][i] = m.flutterPhase[0][i] + kFlutterOffset;
     }
+
     // The hiss draws, one per channel, continue from each sample's generator state.
     for (int i = 0; i < padded; ++i)
     {
@@ -82,19 +82,22 @@ void ModulationRun<numChannels>::finish (const ModulationState& state)
         m.hissDraw[2 * i + 1] = right;
     }
 
-    // The library's sine where the rounding is in doubt, found four flags at a time.
+    // The library's sine where the rounding is in doubt (about one sample in a hundred), looked for four
+    // flags at a time.
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < padded; i += 4)
         {
             std::uint32_t flags;
             std::memcpy (&flags, doubtful[c] + i, sizeof (flags));
-            for (; flags != 0; flags &= flags - 1)
-            {
-                const int j = i + std::countr_zero (flags) / 8;
-                const float phase = c == 0 ? wowPhase[j] : wowPhase[j] + kWowOffset;
-                m.delayTime[c][j] = std::sin (phase) * wowDepth (slowWander[j], wobble[j], fs) + baseDelay
-                                    + scrapeDepth (scrape[j], wobble[j], fs);
-            }
+            if (flags == 0) [[likely]]
+                continue;
+            for (int j = i; j < i + 4; ++j)
+                if (doubtful[c][j] != 0)
+                {
+                    const float phase = c == 0 ? wowPhase[j] : wowPhase[j] + kWowOffset;
+                    m.delayTime[c][j] = std::sin (phase) * wowDepth (slowWander[j], wobble[j], fs) + baseDelay
+                                        + scrapeDepth (scrape[j], wobble[j], fs);
+                }
         }
 }
 
