@@ -41,7 +41,7 @@ struct SaturatorCarry
     float magnetisation[2];
 };
 
-// A group of base samples at i, one per lane of V, between its serial part and its tanh.
+// A group of base samples at i, one per lane of V, between its serial chain and its tanh.
 template <typename V, int numChannels>
 struct SaturatorGroup
 {
@@ -130,7 +130,7 @@ void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Wo
         channel.satPrev = controls.k[n - 1] * work.sub[c].at (3)[n - 1];
     }
 
-    // Each group's serial part comes before the tanh of the group ahead of it, which does not wait
+    // Each group's serial chain comes before the tanh of the group ahead of it, which does not wait
     // for it, so that the processor overlaps the two.
     const HysteresisSteps steps (aHyst);
     constexpr int width = simd::lanesOf<Wide>;
