@@ -78,8 +78,7 @@ public:
     ModulationRun (Modulation& m, int n, const Glide& glide)
         : m (m),
           length (n),
-          gliding (glide.wobbleStep != 0.0f || glide.wearStep != 0.0f || glide.mixStep != 0.0f
-                   || glide.driveStep != 0.0f)
+          gliding (glide.moves())
     {
     }
 

@@ -12,7 +12,7 @@ void processChunks (Velto& engine, float* const* io, int numSamples, const Block
                     int& countdown, std::uint32_t& rngState, double& sumIn, double& sumOut)
 {
     // Wear and drive holding still for the block make every tone value a constant.
-    const bool toneGlides = glide.wearStep != 0.0f || glide.driveStep != 0.0f;
+    const bool toneGlides = glide.toneMoves();
     ControlRun controls;
     if (! toneGlides)
         controls.fill (sampleControls (block, engine.sampleRate, glide.wear + glide.wearStep, 0.0f,
