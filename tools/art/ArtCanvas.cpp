@@ -2,9 +2,9 @@
 
 #include <vector>
 
-ArtCanvas::ArtCanvas (int widthUnits, int heightUnits, float pixelsPerUnit)
+ArtCanvas::ArtCanvas (int widthUnits, int heightUnits, float pixelsPerUnit, juce::Image::PixelFormat format)
     : scale (pixelsPerUnit),
-      image (juce::Image::RGB, juce::roundToInt ((float)widthUnits * pixelsPerUnit),
+      image (format, juce::roundToInt ((float)widthUnits * pixelsPerUnit),
              juce::roundToInt ((float)heightUnits * pixelsPerUnit), true, juce::SoftwareImageType()),
       g (image)
 {

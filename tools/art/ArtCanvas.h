@@ -2,11 +2,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// An RGB image drawn in design units: the graphics context is scaled so that one unit covers
-// `pixelsPerUnit` pixels, while blurs and textures work on the pixels themselves.
+// An RGB (or, for shapes on a clear ground, ARGB) image drawn in design units: the graphics context
+// is scaled so that one unit covers `pixelsPerUnit` pixels, while blurs and textures work on the
+// pixels themselves.
 struct ArtCanvas
 {
-    ArtCanvas (int widthUnits, int heightUnits, float pixelsPerUnit);
+    ArtCanvas (int widthUnits, int heightUnits, float pixelsPerUnit,
+               juce::Image::PixelFormat format = juce::Image::RGB);
 
     juce::Rectangle<int> toPixels (juce::Rectangle<float> units) const;
 

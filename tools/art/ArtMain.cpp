@@ -1,10 +1,13 @@
-// velto-art: redraws the faceplate and the wood texture and writes them as PNG files, plus a
-// half-size copy of the faceplate for the documentation.
+// velto-art: redraws the faceplate, the wood texture and the app icon at each of its sizes and
+// writes them as PNG files, plus a half-size copy of the faceplate for the documentation.
 // Usage: velto-art [resources folder [docs folder]]; the defaults are the source tree's.
 #include "FaceplateDrawing.h"
+#include "IconArt.h"
 #include "WoodArt.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 namespace
 {
@@ -32,12 +35,14 @@ int main (int argc, char** argv)
     const auto docs = folderFromArgument (argc, argv, 2, VELTO_ART_DOCS_DIR);
 
     const auto faceplate = renderFaceplate();
-    const std::pair<juce::File, juce::Image> outputs[] = {
+    std::vector<std::pair<juce::File, juce::Image>> outputs = {
         {resources.getChildFile ("velto_faceplate.png"), faceplate},
         {resources.getChildFile ("fx_wood.png"), renderWood()},
         {docs.getChildFile ("faceplate.png"), faceplate.rescaled (faceplate.getWidth() / 2, faceplate.getHeight() / 2,
                                                                   juce::Graphics::highResamplingQuality)},
     };
+    for (const int size : kIconSizes)
+        outputs.emplace_back (resources.getChildFile ("icons/velto-" + juce::String (size) + ".png"), renderIcon (size));
 
     for (const auto& [file, image] : outputs)
     {

@@ -1,16 +1,19 @@
 #include "FaceplateDrawing.h"
+#include "IconArt.h"
 #include "WoodArt.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace
 {
 struct Artwork
 {
-    const char* fileName;
+    juce::String fileName;
     std::function<juce::Image()> render;
+    bool transparent = false; // the icon: drawn on a clear ground, so alpha counts too
 };
 
 // Pixels, not PNG bytes: the encoder's output may differ between library versions. A channel may
@@ -25,7 +28,7 @@ int countDifferingPixels (const juce::Image& a, const juce::Image& b)
         {
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
             if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance ||
-                std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                std::abs (p.getBlue() - q.getBlue()) > tolerance || std::abs (p.getAlpha() - q.getAlpha()) > tolerance)
                 ++differing;
         }
     }
@@ -33,14 +36,14 @@ int countDifferingPixels (const juce::Image& a, const juce::Image& b)
 }
 
 // Leaves the redrawn image where a failing run can be looked at.
-void keepForInspection (const juce::Image& image, const char* fileName)
+void keepForInspection (const juce::Image& image, const juce::String& fileName)
 {
     const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable (
                                         "VELTO_TEST_OUTPUT",
                                         juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()))
                             .getChildFile ("art");
-    folder.createDirectory();
     const auto file = folder.getChildFile (fileName);
+    file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat().writeImageToStream (image, out);
@@ -49,7 +52,9 @@ void keepForInspection (const juce::Image& image, const char* fileName)
 
 TEST (ArtRegeneration, RedrawnArtworkMatchesTheCommittedImages)
 {
-    const Artwork artworks[] = {{"velto_faceplate.png", renderFaceplate}, {"fx_wood.png", renderWood}};
+    std::vector<Artwork> artworks = {{"velto_faceplate.png", renderFaceplate}, {"fx_wood.png", renderWood}};
+    for (const int size : kIconSizes)
+        artworks.push_back ({"icons/velto-" + juce::String (size) + ".png", [size] { return renderIcon (size); }, true});
 
     for (const auto& artwork : artworks)
     {
@@ -59,7 +64,7 @@ TEST (ArtRegeneration, RedrawnArtworkMatchesTheCommittedImages)
         ASSERT_TRUE (committed.isValid());
 
         const auto redrawn = artwork.render();
-        EXPECT_FALSE (redrawn.hasAlphaChannel());
+        EXPECT_EQ (redrawn.hasAlphaChannel(), artwork.transparent);
         ASSERT_EQ (redrawn.getBounds(), committed.getBounds());
 
         const int differing = countDifferingPixels (redrawn, committed);
