@@ -7,7 +7,9 @@
 // Loads a Velto bundle from the build folder through JUCE's plug-in hosting, as a DAW does.
 namespace hostedvelto
 {
-// One of the built bundles; its format follows from its extension.
+// One of the built bundles, or an installed copy when VELTO_TEST_VST3_BUNDLE or
+// VELTO_TEST_LV2_BUNDLE names one (the package check points them at /usr/lib); its format follows
+// from its extension.
 struct Format
 {
     juce::String name; // as hosts report it: "VST3" or "LV2"

@@ -87,8 +87,24 @@ void PluginBlockProcessor::process (juce::AudioBuffer<float>& block)
     plugin->processBlock (block, noMidi);
 }
 
+juce::File defaultPluginBundleAmong (const juce::File& built, const juce::Array<juce::File>& vst3Folders)
+{
+    if (built.isDirectory() || vst3Folders.isEmpty())
+        return built;
+
+    for (const auto& folder : vst3Folders)
+        if (folder.getChildFile ("Velto.vst3").isDirectory())
+            return folder.getChildFile ("Velto.vst3");
+
+    return vst3Folders.getFirst().getChildFile ("Velto.vst3");
+}
+
 juce::File defaultPluginBundle()
 {
     // The build passes the shared object inside the bundle: Velto.vst3/Contents/<arch>-linux/Velto.so.
-    return juce::File (VELTO_BUILT_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto built =
+        juce::File (VELTO_BUILT_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    // The VST3 folders of Linux, in the order hosts search them.
+    return defaultPluginBundleAmong (built, {juce::File ("~/.vst3"), juce::File ("/usr/lib/vst3"),
+                                             juce::File ("/usr/local/lib/vst3")});
 }

@@ -43,5 +43,11 @@ private:
     juce::MidiBuffer noMidi;
 };
 
-// The bundle built next to this tool, where the build folder keeps it.
+// The bundle --plugin hosts when given none: the one built next to this tool, where the build
+// folder keeps it; for an installed copy of the tool, whose build folder is not there, the first
+// Velto.vst3 in the folders VST3 hosts search on Linux.
 juce::File defaultPluginBundle();
+
+// The same choice over any folders: `built` when it is there, else the first folder holding a
+// Velto.vst3 (the first folder's, when none does, so that the error names a place to put one).
+juce::File defaultPluginBundleAmong (const juce::File& built, const juce::Array<juce::File>& vst3Folders);

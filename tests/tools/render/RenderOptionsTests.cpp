@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace
 {
@@ -127,3 +128,36 @@ INSTANTIATE_TEST_SUITE_P (
                        BadCommandLine{"a.wav -o a.wav", "the output would overwrite"}));
 
 } // namespace
+
+// --plugin without a bundle: the build's VST3, or for an installed tool the first installed one.
+TEST (RenderOptions, PluginWithoutBundleFindsTheBuiltOrTheInstalledVst3)
+{
+    const juce::TemporaryFile scratch;
+    const auto root = scratch.getFile();
+    const auto built = root.getChildFile ("build/Velto.vst3");
+    const juce::Array<juce::File> folders{root.getChildFile ("home/.vst3"), root.getChildFile ("usr/lib/vst3"),
+                                          root.getChildFile ("usr/local/lib/vst3")};
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::File> present;
+        juce::File expected;
+    };
+    const Case cases[] = {
+        {"built bundle wins", {built, folders[1].getChildFile ("Velto.vst3")}, built},
+        {"no build: the system folder", {folders[1].getChildFile ("Velto.vst3")}, folders[1].getChildFile ("Velto.vst3")},
+        {"no build: the user's folder first",
+         {folders[0].getChildFile ("Velto.vst3"), folders[2].getChildFile ("Velto.vst3")},
+         folders[0].getChildFile ("Velto.vst3")},
+        {"nothing anywhere: the user's folder is named", {}, folders[0].getChildFile ("Velto.vst3")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.deleteRecursively();
+        for (const auto& bundle : c.present)
+            ASSERT_TRUE (bundle.createDirectory());
+        EXPECT_EQ (defaultPluginBundleAmong (built, folders), c.expected);
+    }
+    root.deleteRecursively();
+}
