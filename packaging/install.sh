@@ -88,6 +88,11 @@ install_all() {
     put lib/lv2/Velto.lv2 "$lv2/Velto.lv2"
     for file in "$here"/bin/*; do put "bin/${file##*/}" "$bin/${file##*/}"; done
     put share/applications/velto.desktop "$share/applications/velto.desktop"
+    # A desktop session may not have ~/.local/bin on its PATH: the menu entry names the app in full.
+    case "$bin" in
+        *[!A-Za-z0-9/._-]*) ;;
+        *) sed -i "s|^Exec=velto\$|Exec=$bin/velto|" "$share/applications/velto.desktop" ;;
+    esac
     for icon in "$here"/share/icons/hicolor/*/apps/velto.png; do
         size=${icon#"$here"/share/icons/hicolor/}
         size=${size%%/*}
