@@ -42,7 +42,8 @@ int main (int argc, char** argv)
                                                                   juce::Graphics::highResamplingQuality)},
     };
     for (const int size : kIconSizes)
-        outputs.emplace_back (resources.getChildFile ("icons/velto-" + juce::String (size) + ".png"), renderIcon (size));
+        outputs.emplace_back (resources.getChildFile ("icons/velto-" + juce::String (size) + ".png"),
+                              renderIcon (size));
 
     for (const auto& [file, image] : outputs)
     {

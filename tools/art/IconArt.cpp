@@ -61,9 +61,8 @@ void label (ArtCanvas& canvas, juce::Rectangle<float> box, bool titled)
 {
     auto& g = canvas.g;
     const auto paper = part (box, 0.07f, 0.07f, 0.86f, 0.66f);
-    g.setGradientFill (
-        juce::ColourGradient (kPaper, paper.getX(), paper.getY(), juce::Colour (0xffe0d3b8), paper.getRight(),
-                              paper.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (kPaper, paper.getX(), paper.getY(), juce::Colour (0xffe0d3b8),
+                                             paper.getRight(), paper.getBottom(), false));
     g.fillRoundedRectangle (paper, 4.0f);
 
     // The faceplate cassette's three stripes, behind the window.

@@ -105,6 +105,6 @@ juce::File defaultPluginBundle()
     const auto built =
         juce::File (VELTO_BUILT_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
     // The VST3 folders of Linux, in the order hosts search them.
-    return defaultPluginBundleAmong (built, {juce::File ("~/.vst3"), juce::File ("/usr/lib/vst3"),
-                                             juce::File ("/usr/local/lib/vst3")});
+    return defaultPluginBundleAmong (
+        built, {juce::File ("~/.vst3"), juce::File ("/usr/lib/vst3"), juce::File ("/usr/local/lib/vst3")});
 }

@@ -54,7 +54,8 @@ TEST (ArtRegeneration, RedrawnArtworkMatchesTheCommittedImages)
 {
     std::vector<Artwork> artworks = {{"velto_faceplate.png", renderFaceplate}, {"fx_wood.png", renderWood}};
     for (const int size : kIconSizes)
-        artworks.push_back ({"icons/velto-" + juce::String (size) + ".png", [size] { return renderIcon (size); }, true});
+        artworks.push_back (
+            {"icons/velto-" + juce::String (size) + ".png", [size] { return renderIcon (size); }, true});
 
     for (const auto& artwork : artworks)
     {

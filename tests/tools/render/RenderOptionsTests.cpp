@@ -145,7 +145,9 @@ TEST (RenderOptions, PluginWithoutBundleFindsTheBuiltOrTheInstalledVst3)
     };
     const Case cases[] = {
         {"built bundle wins", {built, folders[1].getChildFile ("Velto.vst3")}, built},
-        {"no build: the system folder", {folders[1].getChildFile ("Velto.vst3")}, folders[1].getChildFile ("Velto.vst3")},
+        {"no build: the system folder",
+         {folders[1].getChildFile ("Velto.vst3")},
+         folders[1].getChildFile ("Velto.vst3")},
         {"no build: the user's folder first",
          {folders[0].getChildFile ("Velto.vst3"), folders[2].getChildFile ("Velto.vst3")},
          folders[0].getChildFile ("Velto.vst3")},
