@@ -26,7 +26,9 @@ int countDifferingPixels (const juce::Image& a, const juce::Image& b)
     {
         for (int x = 0; x < a.getWidth(); ++x)
         {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            // Premultiplied, as the images hold them: a faint shadow pixel's colour, divided by
+            // its tiny alpha, would magnify the PNG round trip's rounding.
+            const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
             if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance ||
                 std::abs (p.getBlue() - q.getBlue()) > tolerance || std::abs (p.getAlpha() - q.getAlpha()) > tolerance)
                 ++differing;
