@@ -41,7 +41,7 @@ struct Style
 // -1 when a is older than b, 0 when equal, +1 when newer; missing or malformed parts count as 0.
 int compareVersions (const juce::String& a, const juce::String& b);
 
-// True when the plug-in may fetch or open the address: HTTPS anywhere, plain HTTP only to this machine.
+// True when the plug-in may fetch or open the address: HTTPS only, in plain RFC 3986 text.
 bool acceptableUrl (const juce::String& url);
 
 // Worth showing: it names a product and a real version, and its download link is acceptable.
@@ -81,21 +81,15 @@ public:
     int fetchDeadlineMs = 30000;
 
 private:
-    friend class Fetcher;
     void timerCallback() override;
     void adoptCache (const juce::var& cache);
-    void handOver (const juce::var& document, const juce::String& error, juce::int64 fetchedAt);
 
     juce::CriticalSection lock;
     juce::var feed;
     juce::int64 feedFetchedAt = 0;
     juce::String lastError;
-    juce::var pendingFeed;
-    juce::String pendingError;
-    juce::int64 pendingFetchedAt = 0;
-    bool pending = false;
     std::atomic<bool> busy{false};
-    std::unique_ptr<Fetcher> fetcher;
+    std::shared_ptr<Fetcher> fetcher; // shared with its thread, which may outlive the service
     juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Service)

@@ -41,16 +41,22 @@ DetailsPanel::DetailsPanel (const Release& releaseToShow, const juce::String& cu
 
     downloadButton.onClick = [this]
     {
-        openInBrowser (release.url);
-        close();
+        if (openInBrowser (release.url))
+        {
+            close();
+            return;
+        }
+
+        problem = kBrowserFailed;
+        repaint();
     };
 
     skipButton.onClick = [this]
     {
-        const auto problem = recordSkip (release.id, release.version);
+        const auto notSaved = recordSkip (release.id, release.version);
 
         if (onSkipped)
-            onSkipped (problem);
+            onSkipped (notSaved);
 
         close();
     };
@@ -116,9 +122,10 @@ void DetailsPanel::paint (juce::Graphics& g)
     remaining -= titleHeight;
 
     const auto subtitleHeight = juce::jmin (16, remaining);
-    g.setColour (style.muted);
+    g.setColour (problem.isEmpty() ? style.muted : style.accent);
     g.setFont (style.font.withHeight (10.0f).withStyle (juce::Font::plain));
-    g.drawFittedText (subtitle, {x, y, inner, subtitleHeight}, juce::Justification::centredLeft, 1, 0.8f);
+    g.drawFittedText (problem.isEmpty() ? subtitle : problem, {x, y, inner, subtitleHeight},
+                      juce::Justification::centredLeft, 1, 0.8f);
     y += subtitleHeight;
     remaining -= subtitleHeight;
 

@@ -5,6 +5,9 @@
 
 namespace brupdate
 {
+// Shown in place of the subtitle when DOWNLOAD could not start the browser; the panel stays open.
+inline constexpr const char* kBrowserFailed = "Could not open your web browser.";
+
 // The card laid over the whole editor when the pill is clicked: what the release brings, and
 // download, skip and close.
 class DetailsPanel : public juce::Component
@@ -26,6 +29,7 @@ public:
     std::function<void (const juce::String& problem)> onSkipped; // problem is empty when the skip was saved
     juce::String title;
     juce::String subtitle;
+    juce::String problem; // empty unless something the user asked for did not happen
     juce::StringArray notes;
     int visibleRows = 0;
     juce::Rectangle<int> card;

@@ -7,6 +7,9 @@
 #include "UpdateSite.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace brupdate
 {
@@ -24,15 +27,60 @@ juce::String couldNotReach()
     return juce::String ("Could not reach ") + kSiteDomain + ". Check your internet connection.";
 }
 
-// Sets the given keys of the cache, carrying every other key over.
-Rewrite changeCache (std::initializer_list<std::pair<juce::Identifier, juce::var>> fields)
+// Sets the given keys of the cache, carrying every other key over. This thread may wait a while
+// for the lock; the message thread never does.
+Rewrite changeCache (const juce::File& cache, std::initializer_list<std::pair<juce::Identifier, juce::var>> fields)
 {
-    return rewriteJsonFile (cacheFile(),
-                            [&] (juce::DynamicObject& cache)
+    return rewriteJsonFile (cache, kFilesLockWaitMs,
+                            [&] (juce::DynamicObject& content)
                             {
                                 for (const auto& [key, value] : fields)
-                                    cache.setProperty (key, value);
+                                    content.setProperty (key, value);
                             });
+}
+
+// Fetch threads that have not ended. A plug-in's code must outlive its threads: when the host
+// unloads the library its static objects are destroyed first, and this one waits (bounded) for
+// the last fetch, which its service has already cancelled.
+class FetchThreads
+{
+public:
+    ~FetchThreads()
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+        changed.wait_for (guard, std::chrono::seconds (10), [this] { return running == 0; });
+    }
+
+    void started()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        ++running;
+    }
+
+    // Notifies under the lock, so that the destructor cannot return in between.
+    void ended()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        --running;
+        changed.notify_all();
+    }
+
+    int count()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return running;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+};
+
+FetchThreads& fetchThreads()
+{
+    static FetchThreads threads;
+    return threads;
 }
 
 bool isRedirect (int status) noexcept
@@ -52,7 +100,12 @@ juce::String originOf (const juce::String& url)
 juce::String feedAddress()
 {
     const auto custom = juce::SystemStats::getEnvironmentVariable ("BRINDLE_UPDATE_FEED", {}).trim();
-    return custom.isNotEmpty() && acceptableUrl (custom) ? custom : defaultFeedAddress();
+    return acceptableUrl (custom) || isLoopbackHttp (custom) ? custom : defaultFeedAddress();
+}
+
+int runningFetches()
+{
+    return fetchThreads().count();
 }
 
 juce::String redirectTarget (const juce::String& from, const juce::String& location)
@@ -80,33 +133,59 @@ juce::String redirectTarget (const juce::String& from, const juce::String& locat
     return origin + (folder.isEmpty() ? juce::String ("/") : folder) + location;
 }
 
-Service::Fetcher::Fetcher (Service& owner, std::function<juce::int64()> clock)
-    : juce::Thread ("Brindle update check"), service (&owner), now (std::move (clock))
+std::shared_ptr<Service::Fetcher> Service::Fetcher::start (Service& owner, juce::int64 attemptedAt,
+                                                           std::function<juce::int64()> clock)
+{
+    std::shared_ptr<Fetcher> fetch (new Fetcher (owner, attemptedAt, std::move (clock)));
+    fetchThreads().started();
+
+    const auto launched = juce::Thread::launch (juce::Thread::Priority::low,
+                                                [fetch]() mutable
+                                                {
+                                                    juce::Thread::setCurrentThreadName ("Brindle update check");
+                                                    fetch->run();
+                                                    fetch.reset(); // the last holder, once the service has gone
+                                                    fetchThreads().ended();
+                                                });
+
+    if (launched)
+        return fetch;
+
+    fetchThreads().ended();
+    return nullptr;
+}
+
+Service::Fetcher::Fetcher (Service& service, juce::int64 attempted, std::function<juce::int64()> clock)
+    : address (feedAddress()), cache (cacheFile()), attemptedAt (attempted), now (std::move (clock)), owner (&service)
 {
 }
 
-Service::Fetcher::~Fetcher()
+void Service::Fetcher::abandon()
 {
-    signalThreadShouldExit();
+    abandoned = true;
+    const juce::ScopedLock sl (lock);
+    owner = nullptr;
 
-    {
-        // Cancelling makes a blocking connect or read return at once.
-        const juce::ScopedLock sl (streamLock);
-
-        if (currentStream != nullptr)
-            currentStream->cancel();
-    }
-
-    stopThread (10000);
+    // Cancelling makes a blocking connect or read return soon; nobody waits for it.
+    if (currentStream != nullptr)
+        currentStream->cancel();
 }
 
 void Service::Fetcher::giveUp()
 {
     timedOut = true;
-    const juce::ScopedLock sl (streamLock);
+    const juce::ScopedLock sl (lock);
 
     if (currentStream != nullptr)
         currentStream->cancel();
+}
+
+std::optional<Service::Fetcher::Result> Service::Fetcher::takeResult()
+{
+    const juce::ScopedLock sl (lock);
+    auto taken = std::move (result);
+    result.reset();
+    return taken;
 }
 
 juce::String Service::Fetcher::interrupted() const
@@ -116,17 +195,22 @@ juce::String Service::Fetcher::interrupted() const
 
 void Service::Fetcher::run()
 {
+    Result finished;
+    finished.cache = cache;
+    finished.attemptedAt = attemptedAt;
+
     // Recorded before the transfer starts, so that other processes opening an editor meanwhile
     // do not start fetches of their own.
-    const auto attemptProblem = changeCache ({{"attemptedAt", now()}}).problem;
+    const auto attempt = changeCache (cache, {{"attemptedAt", attemptedAt}});
+    finished.attemptSaved = attempt.problem.isEmpty();
 
     juce::MemoryBlock body;
     auto error = download (body);
 
-    if (threadShouldExit())
+    if (abandoned)
         return;
 
-    const auto finishedAt = now();
+    finished.finishedAt = now();
     juce::var document;
 
     if (error.isEmpty())
@@ -138,22 +222,35 @@ void Service::Fetcher::run()
     }
 
     // A feed whose cache would not read back is refused: an unreadable cache would defeat the
-    // schedule and have every editor opening fetch again.
+    // schedule and have every editor opening fetch again. A feed that could not be saved for
+    // another reason is still true, and is handed over.
     if (error.isEmpty())
     {
-        const auto stored = changeCache ({{"fetchedAt", finishedAt}, {"feed", document}});
-        error = stored.wouldNotReadBack ? couldNotRead : stored.problem;
+        const auto stored = changeCache (cache, {{"fetchedAt", finished.finishedAt}, {"feed", document}});
 
-        // A feed that could not be saved for another reason is still true, and is handed over.
         if (stored.wouldNotReadBack)
-            document = juce::var();
-    }
-    else
-    {
-        document = juce::var();
+        {
+            error = couldNotRead;
+        }
+        else
+        {
+            finished.feed = document;
+            finished.feedSaved = stored.problem.isEmpty();
+            error = stored.problem;
+        }
     }
 
-    service->handOver (document, error.isNotEmpty() ? error : attemptProblem, finishedAt);
+    finished.error = error.isNotEmpty() ? error : attempt.problem;
+    handOver (std::move (finished));
+}
+
+void Service::Fetcher::handOver (Result finished)
+{
+    const juce::ScopedLock sl (lock);
+    result = std::move (finished);
+
+    if (owner != nullptr)
+        owner->triggerAsyncUpdate();
 }
 
 // Redirects are followed here rather than by the network layer, so that every hop must pass
@@ -163,27 +260,28 @@ juce::String Service::Fetcher::download (juce::MemoryBlock& body)
     if (!networkLibraryAvailable())
         return couldNotReach();
 
-    auto url = feedAddress();
+    auto url = address;
 
     for (int redirects = 0;; ++redirects)
     {
         auto stream = open (url);
 
-        if (threadShouldExit() || timedOut)
+        if (stopping())
         {
             release (stream);
             return interrupted();
         }
 
         // With libcurl a refused connection still "connects", but without any status line.
-        if (!stream->connect (nullptr) || stream->getStatusCode() <= 0 || timedOut)
+        if (!stream->connect (nullptr) || stream->getStatusCode() <= 0 || stopping())
         {
             release (stream);
-            return threadShouldExit() ? juce::String() : timedOut ? interrupted() : couldNotReach();
+            return stopping() ? interrupted() : couldNotReach();
         }
 
         const auto status = stream->getStatusCode();
 
+        // Only HTTPS: plain HTTP to this machine is for a test's feed address, never a redirect.
         if (isRedirect (status) && redirects < kMaxRedirects)
         {
             const auto next = redirectTarget (url, stream->getResponseHeaders()["Location"].trim());
@@ -214,7 +312,7 @@ std::unique_ptr<juce::WebInputStream> Service::Fetcher::open (const juce::String
         .withNumRedirectsToFollow (0)
         .withExtraHeaders ("Accept: application/json\r\nCache-Control: no-cache\r\n");
 
-    const juce::ScopedLock sl (streamLock);
+    const juce::ScopedLock sl (lock);
     currentStream = stream.get();
     return stream;
 }
@@ -222,7 +320,7 @@ std::unique_ptr<juce::WebInputStream> Service::Fetcher::open (const juce::String
 void Service::Fetcher::release (std::unique_ptr<juce::WebInputStream>& stream)
 {
     {
-        const juce::ScopedLock sl (streamLock);
+        const juce::ScopedLock sl (lock);
         currentStream = nullptr;
     }
 
@@ -235,7 +333,7 @@ juce::String Service::Fetcher::readBody (juce::WebInputStream& stream, juce::Mem
 
     for (;;)
     {
-        if (threadShouldExit() || timedOut || stream.isExhausted())
+        if (stopping() || stream.isExhausted())
             return {};
 
         const auto bytesRead = stream.read (chunk.data(), kChunkBytes);

@@ -1,11 +1,13 @@
 #include "UpdateFiles.h"
 
+#include "RegularFile.h"
 #include "SafeJson.h"
 
 #if !JUCE_WINDOWS
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -26,32 +28,6 @@ juce::File defaultUpdatesFolder()
 juce::var asObject (juce::var value)
 {
     return isJsonObject (value) ? value : juce::var (new juce::DynamicObject());
-}
-
-// Stream writes can come up short without the stream noticing, so the bytes are read back
-// before the temporary file may replace anything.
-bool replaceWithBytes (const juce::File& target, const juce::MemoryBlock& content)
-{
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (!out.openedOk() || !out.write (content.getData(), content.getSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    juce::MemoryBlock written;
-
-    if (!temporary.getFile().loadFileAsData (written) || written != content)
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -85,20 +61,32 @@ static juce::InterProcessLock& windowsFilesLock()
     return lock;
 }
 
-ScopedFilesLock::ScopedFilesLock (int timeoutMs) : held (windowsFilesLock().enter (timeoutMs)) {}
+ScopedFilesLock::ScopedFilesLock (const juce::File&, int timeoutMs)
+    : outcome (windowsFilesLock().enter (timeoutMs) ? Outcome::held : Outcome::busy)
+{
+}
 
 ScopedFilesLock::~ScopedFilesLock()
 {
-    if (held)
+    if (isHeld())
         windowsFilesLock().exit();
 }
 #else
 // flock() belongs to the open file, so two threads of one process exclude each other as two
-// processes do. The file lives in the user's own folder, so no other user can hold or replace it.
-ScopedFilesLock::ScopedFilesLock (int timeoutMs)
+// processes do. The file lives in the user's own folder, so no other user can hold or replace it;
+// whatever else sits at its name (a pipe, a link) is refused without waiting.
+ScopedFilesLock::ScopedFilesLock (const juce::File& folder, int timeoutMs)
 {
-    const auto path = updatesFolder().getChildFile (".lock").getFullPathName();
-    descriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const auto path = folder.getChildFile (".lock").getFullPathName();
+    descriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+
+    struct stat info;
+
+    if (descriptor >= 0 && (::fstat (descriptor, &info) != 0 || !S_ISREG (info.st_mode)))
+    {
+        ::close (descriptor);
+        descriptor = -1;
+    }
 
     if (descriptor < 0)
         return;
@@ -109,12 +97,20 @@ ScopedFilesLock::ScopedFilesLock (int timeoutMs)
     {
         if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
         {
-            held = true;
+            outcome = Outcome::held;
             return;
         }
 
-        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= until)
+        const auto error = errno;
+
+        if (error != EWOULDBLOCK && error != EINTR)
             break;
+
+        if (juce::Time::getMillisecondCounter() >= until)
+        {
+            outcome = Outcome::busy;
+            break;
+        }
 
         juce::Thread::sleep (5);
     }
@@ -132,19 +128,9 @@ ScopedFilesLock::~ScopedFilesLock()
 
 juce::var readJsonFile (const juce::File& file)
 {
-    if (!file.existsAsFile())
-        return {};
-
-    juce::FileInputStream in (file);
-
-    if (!in.openedOk())
-        return {};
-
-    // Reading one byte past the limit tells an oversized file apart without trusting a size taken earlier.
     juce::MemoryBlock content;
-    in.readIntoMemoryBlock (content, (ssize_t)kMaxStateFileBytes + 1);
 
-    if ((juce::int64)content.getSize() > kMaxStateFileBytes)
+    if (!readRegularFile (file, kMaxStateFileBytes, content))
         return {};
 
     return parseSafeJson (content.getData(), content.getSize());
@@ -160,26 +146,22 @@ WriteResult writeJsonFile (const juce::File& file, const juce::var& document)
         parseSafeJson (content.getData(), content.getSize()).isVoid())
         return WriteResult::wouldNotReadBack;
 
-    return replaceWithBytes (file, content) ? WriteResult::written : WriteResult::failed;
-}
-
-juce::var readJsonFileLocked (const juce::File& file)
-{
-    const ScopedFilesLock guard;
-    return readJsonFile (file);
+    return replaceRegularFile (file, content) ? WriteResult::written : WriteResult::failed;
 }
 
 juce::var readState()
 {
-    return asObject (readJsonFileLocked (stateFile()));
+    return asObject (readJsonFile (stateFile()));
 }
 
-Rewrite rewriteJsonFile (const juce::File& file, const std::function<void (juce::DynamicObject&)>& change)
+Rewrite rewriteJsonFile (const juce::File& file, int lockWaitMs,
+                         const std::function<void (juce::DynamicObject&)>& change)
 {
-    const ScopedFilesLock guard;
+    const ScopedFilesLock guard (file.getParentDirectory(), lockWaitMs);
 
+    // A lock file that cannot be made means a folder that cannot be written: a write failure.
     if (!guard.isHeld())
-        return {kFilesBusy};
+        return {guard.isBusy() ? kFilesBusy : kFilesNotSaved};
 
     auto document = asObject (readJsonFile (file));
     change (*document.getDynamicObject());
@@ -196,7 +178,7 @@ juce::String recordSkip (const juce::String& productId, const juce::String& vers
     if (productId.isEmpty())
         return {};
 
-    return rewriteJsonFile (stateFile(),
+    return rewriteJsonFile (stateFile(), 0,
                             [&] (juce::DynamicObject& state)
                             {
                                 auto skipped = state.getProperty ("skipped");

@@ -3,7 +3,6 @@
 #include "SafeJson.h"
 #include "UpdateSite.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -113,11 +112,15 @@ int compareVersions (const juce::String& a, const juce::String& b)
 
 bool acceptableUrl (const juce::String& url)
 {
+    return isPlainUriText (url) && url.startsWithIgnoreCase ("https://");
+}
+
+bool isLoopbackHttp (const juce::String& url)
+{
     if (!isPlainUriText (url))
         return false;
 
-    if (url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://127.0.0.1/") ||
-        url.startsWithIgnoreCase ("http://localhost/"))
+    if (url.startsWithIgnoreCase ("http://127.0.0.1/") || url.startsWithIgnoreCase ("http://localhost/"))
         return true;
 
     for (auto prefix : {"http://127.0.0.1:", "http://localhost:"})
@@ -130,19 +133,6 @@ bool acceptableUrl (const juce::String& url)
 juce::String absolute (const juce::String& link)
 {
     return link.startsWithChar ('/') ? siteRoot() + link : link;
-}
-
-juce::int64 clampedInteger (const juce::var& value, juce::int64 low, juce::int64 high)
-{
-    if (value.isInt() || value.isInt64() || value.isBool())
-        return juce::jlimit (low, high, static_cast<juce::int64> (value));
-
-    const auto number = value.isString() ? value.toString().getDoubleValue() : static_cast<double> (value);
-
-    if (std::isnan (number))
-        return juce::jlimit (low, high, (juce::int64)0);
-
-    return static_cast<juce::int64> (juce::jlimit ((double)low, (double)high, number));
 }
 
 bool isValidFeed (const juce::var& document)
@@ -174,7 +164,7 @@ Release releaseFromFeed (const juce::var& document, const juce::String& productI
     release.name = name.trim().isEmpty() ? productId : name;
     release.page = absolute (product["page"].toString());
     release.date = product["date"].toString();
-    release.critical = static_cast<bool> (product["critical"]);
+    release.critical = isTrue (product["critical"]);
     release.notes = notesFrom (product["notes"]);
     release.version = platform["version"].toString().trim();
     release.url = absolute (platform["url"].toString().trim());

@@ -1,5 +1,6 @@
 #include "BrindleUpdate.h"
 
+#include "SafeJson.h"
 #include "UpdateFetcher.h"
 #include "UpdateFiles.h"
 #include "UpdateRules.h"
@@ -19,7 +20,59 @@ juce::int64 timeFrom (const juce::var& value)
 
 juce::var readCache()
 {
-    return readJsonFileLocked (cacheFile());
+    return readJsonFile (cacheFile());
+}
+
+// What this process fetched but could not write down, shaped like the cache file and kept for the
+// folder it belongs to. Without it an updates folder that cannot be written would have every
+// editor opening fetch again. Message thread only.
+struct UnsavedCache
+{
+    juce::File folder;
+    juce::var content;
+};
+
+UnsavedCache& unsavedCache()
+{
+    static UnsavedCache memory;
+    return memory;
+}
+
+juce::var unsavedCacheOf (const juce::File& folder)
+{
+    return unsavedCache().folder == folder ? unsavedCache().content : juce::var();
+}
+
+void rememberWhatWasNotSaved (const Service::Fetcher::Result& finished)
+{
+    const auto feedLost = isValidFeed (finished.feed) && !finished.feedSaved;
+
+    if (finished.attemptSaved && !feedLost)
+        return;
+
+    auto& memory = unsavedCache();
+    const auto folder = finished.cache.getParentDirectory();
+
+    if (memory.folder != folder || !isJsonObject (memory.content))
+        memory = {folder, juce::var (new juce::DynamicObject())};
+
+    auto& content = *memory.content.getDynamicObject();
+
+    if (!finished.attemptSaved)
+        content.setProperty ("attemptedAt", finished.attemptedAt);
+
+    if (feedLost)
+    {
+        content.setProperty ("feed", finished.feed);
+        content.setProperty ("fetchedAt", finished.finishedAt);
+    }
+}
+
+// The later of the two times, the remembered one only where there is one.
+juce::int64 latest (const juce::var& cache, const juce::var& remembered, const juce::Identifier& key)
+{
+    const auto saved = timeFrom (cache[key]);
+    return remembered.hasProperty (key) ? juce::jmax (saved, timeFrom (remembered[key])) : saved;
 }
 } // namespace
 
@@ -31,6 +84,11 @@ Service::Service()
 Service::~Service()
 {
     stopTimer();
+
+    // The fetch runs down on its own thread: closing an editor never waits for the network.
+    if (fetcher != nullptr)
+        fetcher->abandon();
+
     fetcher.reset();
     cancelPendingUpdate();
 }
@@ -38,6 +96,7 @@ Service::~Service()
 void Service::loadCache()
 {
     adoptCache (readCache());
+    adoptCache (unsavedCacheOf (updatesFolder()));
 }
 
 void Service::adoptCache (const juce::var& cache)
@@ -61,34 +120,28 @@ void Service::checkIfDue()
 {
     // One read of the cache serves both the feed it holds and the schedule.
     const auto cache = readCache();
+    const auto remembered = unsavedCacheOf (updatesFolder());
     adoptCache (cache);
+    adoptCache (remembered);
 
     if (busy)
         return;
 
-    if (!static_cast<bool> (readState().getProperty ("enabled", true)))
+    if (!isTrue (readState().getProperty ("enabled", true)))
         return;
 
     const auto now = clock();
 
-    if (now - timeFrom (cache["fetchedAt"]) < kRefetchAfterMs)
+    if (now - latest (cache, remembered, "fetchedAt") < kRefetchAfterMs)
         return;
 
-    if (now - timeFrom (cache["attemptedAt"]) < kRetryAfterMs)
+    if (now - latest (cache, remembered, "attemptedAt") < kRetryAfterMs)
         return;
-
-    if (fetcher != nullptr)
-    {
-        if (fetcher->isThreadRunning())
-            return;
-
-        fetcher.reset();
-    }
 
     busy = true;
-    fetcher = std::make_unique<Fetcher> (*this, clock);
+    fetcher = Fetcher::start (*this, now, clock);
 
-    if (!fetcher->startThread (juce::Thread::Priority::low))
+    if (fetcher == nullptr)
     {
         busy = false;
         const juce::ScopedLock sl (lock);
@@ -144,26 +197,25 @@ void Service::removeListener (Listener* listener)
 
 void Service::handleAsyncUpdate()
 {
+    auto finished = fetcher != nullptr ? fetcher->takeResult() : std::nullopt;
+
+    if (!finished)
+        return;
+
     {
         const juce::ScopedLock sl (lock);
-
-        if (!pending)
-            return;
-
-        pending = false;
-        lastError = pendingError;
+        lastError = finished->error;
 
         // The fetcher hands over a feed only when it was read whole; a problem saving it to the
         // cache is reported, but does not make the feed any less true.
-        if (isValidFeed (pendingFeed))
+        if (isValidFeed (finished->feed))
         {
-            feed = pendingFeed;
-            feedFetchedAt = pendingFetchedAt;
+            feed = finished->feed;
+            feedFetchedAt = finished->finishedAt;
         }
-
-        pendingFeed = juce::var();
     }
 
+    rememberWhatWasNotSaved (*finished);
     stopTimer();
     busy = false;
     listeners.call ([] (Listener& l) { l.updateInfoChanged(); });
@@ -179,18 +231,5 @@ void Service::reportProblem (const juce::String& problem)
 {
     const juce::ScopedLock sl (lock);
     lastError = problem;
-}
-
-void Service::handOver (const juce::var& document, const juce::String& error, juce::int64 fetchedAt)
-{
-    {
-        const juce::ScopedLock sl (lock);
-        pendingFeed = document;
-        pendingError = error;
-        pendingFetchedAt = fetchedAt;
-        pending = true;
-    }
-
-    triggerAsyncUpdate();
 }
 } // namespace brupdate

@@ -104,33 +104,21 @@ std::vector<FetchCase> fetchCases()
          "The update feed could not be read."},
         {"feed nested one level too deep", serve (200, nestedFeed (brupdate::kMaxFeedNesting + 1)),
          "The update feed could not be read."},
-        {"redirect to this server",
+        // Plain HTTP is accepted for the feed address the environment gives, never for where it redirects.
+        {"redirect to this server over plain HTTP",
          [feed12] (LoopbackServer& s)
          {
              s.route ("/feed", LoopbackServer::text (200, feed12));
              s.route ("/old", LoopbackServer::redirect (301, s.url ("/feed")));
              return s.url ("/old");
          },
-         ""},
-        {"three relative redirects",
+         "The update server answered 301."},
+        {"relative redirect over plain HTTP",
          [feed12] (LoopbackServer& s)
          {
-             s.route ("/feed", LoopbackServer::text (200, feed12));
-             s.route ("/a/1", LoopbackServer::redirect (302, "2"));
-             s.route ("/a/2", LoopbackServer::redirect (307, "/a/3"));
-             s.route ("/a/3", LoopbackServer::redirect (308, "../feed"));
+             s.route ("/a/feed", LoopbackServer::text (200, feed12));
+             s.route ("/a/1", LoopbackServer::redirect (302, "feed"));
              return s.url ("/a/1");
-         },
-         ""},
-        {"four redirects",
-         [feed12] (LoopbackServer& s)
-         {
-             s.route ("/final", LoopbackServer::text (200, feed12));
-             s.route ("/r1", LoopbackServer::redirect (302, s.url ("/r2")));
-             s.route ("/r2", LoopbackServer::redirect (302, s.url ("/r3")));
-             s.route ("/r3", LoopbackServer::redirect (302, s.url ("/r4")));
-             s.route ("/r4", LoopbackServer::redirect (302, s.url ("/final")));
-             return s.url ("/r1");
          },
          "The update server answered 302."},
         {"redirect to plain HTTP on another host",
@@ -142,6 +130,14 @@ std::vector<FetchCase> fetchCases()
              return s.url ("/moved");
          },
          "The update server answered 302."},
+        {"redirect to HTTPS is followed",
+         [] (LoopbackServer& s)
+         {
+             s.route ("/moved", LoopbackServer::redirect (
+                                    307, "https://127.0.0.1:" + juce::String (closedLoopbackPort()) + "/feed"));
+             return s.url ("/moved");
+         },
+         "Could not reach brindle-audio.com. Check your internet connection."},
     };
 }
 
@@ -179,8 +175,7 @@ TEST_F (UpdateFetching, RecordsEachOutcomeAndKeepsThePreviousFeedOnFailure)
                    juce::var (succeeded ? "1.2" : "1.1"));
     }
 
-    EXPECT_EQ (server.requestsFor ("/r4"), 1);
-    EXPECT_EQ (server.requestsFor ("/final"), 0);
+    EXPECT_EQ (server.requestsFor ("/a/feed"), 0);
 }
 
 TEST_F (UpdateFetching, ReplacesAnUnreadableCacheWithOnlyTheNewKeys)
@@ -268,9 +263,12 @@ TEST_F (UpdateFetching, ClosingTheLastEditorCancelsASlowDownloadAndWritesNothing
     pill.reset();
     const auto elapsed = juce::Time::getMillisecondCounter() - started;
 
+    // Closing used to wait the half second or more the cancelled transfer took to wind down.
     RecordProperty ("closeMs", (int)elapsed);
-    EXPECT_LT (elapsed, 10000u);
-    pumpMessagesFor (200);
+    EXPECT_LT (elapsed, 250u);
+    // The transfer winds down on its own thread and hands nothing to the service that has gone.
+    EXPECT_TRUE (pumpMessagesUntil ([] { return brupdate::runningFetches() == 0; }));
+    pumpMessagesFor (100);
     EXPECT_EQ (listener.calls, 0);
 
     // Only the attempt, recorded when the fetch began.

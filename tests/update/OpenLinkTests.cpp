@@ -60,7 +60,7 @@ protected:
 TEST_F (OpenLink, HandsTheLinkToTheOpenerAsOneArgument)
 {
     for (auto link : {"https://brindle-audio.com/get/velto-1.1.pkg", "https://a.example/x?a=1&b=(2)*;c=%20#frag",
-                      "http://127.0.0.1:8080/download"})
+                      "https://localhost:8443/download"})
     {
         ASSERT_TRUE (brupdate::openInBrowser (link)) << link;
         EXPECT_EQ (recordedArguments(), juce::StringArray (link)) << link;
@@ -81,6 +81,14 @@ TEST_F (OpenLink, RefusesLinksAShellCouldActOn)
     EXPECT_FALSE (marker.exists());
 }
 
+TEST_F (OpenLink, RefusesPlainHttpEvenToThisMachine)
+{
+    for (auto link : {"http://127.0.0.1:8080/admin", "http://localhost/"})
+        EXPECT_FALSE (brupdate::openInBrowser (link)) << link;
+
+    EXPECT_TRUE (recordedArguments (500).isEmpty());
+}
+
 TEST_F (OpenLink, DownloadButtonOpensTheReleaseLink)
 {
     brupdate::Release release;
@@ -91,5 +99,25 @@ TEST_F (OpenLink, DownloadButtonOpensTheReleaseLink)
 
     panel.downloadButton.triggerClick();
     EXPECT_EQ (recordedArguments(), juce::StringArray (release.url));
+}
+// With no opener to start, the panel stays and says so, instead of closing as if all went well.
+TEST_F (OpenLink, ADownloadThatCannotStartTheBrowserSaysSo)
+{
+    setenv ("PATH", folder.getChildFile ("empty").getFullPathName().toRawUTF8(), 1);
+
+    brupdate::Release release;
+    release.id = "velto";
+    release.version = "1.1";
+    release.url = "https://brindle-audio.com/get/velto-1.1.pkg";
+    int closed = 0;
+    brupdate::DetailsPanel panel (release, "1.0.0", {}, [&] { ++closed; }, {});
+    panel.setBounds (0, 0, 750, 480);
+    panel.setVisible (true);
+
+    panel.downloadButton.triggerClick();
+    pumpMessagesFor (100);
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (closed, 0);
+    EXPECT_EQ (panel.problem, brupdate::kBrowserFailed);
 }
 } // namespace

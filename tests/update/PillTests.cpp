@@ -179,6 +179,53 @@ TEST_F (UpdatePillBehaviour, ASkipThatCannotBeSavedKeepsThePillAndIsRecorded)
     EXPECT_FALSE (stateFile().exists());
 }
 
+TEST_F (UpdatePillBehaviour, PipesInPlaceOfBothFilesDoNotHoldUpTheEditor)
+{
+    const PipeAt state (stateFile());
+    const PipeAt cache (cacheFile());
+    ASSERT_TRUE (state.exists() && cache.exists());
+
+    {
+        FakeEditor editor;
+        EXPECT_FALSE (editor.pill.isVisible());
+
+        // With no cache to read, the editor fetched; its rewrite of the cache replaces that pipe.
+        juce::SharedResourcePointer<brupdate::Service> service;
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return !service->isChecking(); }));
+        EXPECT_EQ (service->getLastError(), "Could not reach brindle-audio.com. Check your internet connection.");
+
+        // And a skip replaces the other one.
+        EXPECT_EQ (brupdate::recordSkip ("velto", "1.1"), "");
+        EXPECT_EQ (brupdate::readState()["skipped"]["velto"], juce::var ("1.1"));
+    }
+
+    EXPECT_FALSE (state.hadToReleaseAReader());
+    EXPECT_FALSE (cache.hadToReleaseAReader());
+}
+
+// Each read of a file used to wait up to two seconds for a lock another process held.
+TEST_F (UpdatePillBehaviour, ALockHeldElsewhereNeverHoldsUpTheMessageThread)
+{
+    constexpr juce::uint32 bound = brupdate::kFilesLockWaitMs / 4;
+    writeCacheOffering ("1.1");
+    const brupdate::ScopedFilesLock heldElsewhere;
+    ASSERT_TRUE (heldElsewhere.isHeld());
+
+    const auto millisecondsFor = [] (const std::function<void()>& action)
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        action();
+        return juce::Time::getMillisecondCounter() - started;
+    };
+
+    std::unique_ptr<FakeEditor> editor;
+    EXPECT_LT (millisecondsFor ([&] { editor = std::make_unique<FakeEditor>(); }), bound);
+    EXPECT_TRUE (editor->pill.isVisible());
+    EXPECT_LT (millisecondsFor ([&] { editor->pill.refresh(); }), bound);
+    EXPECT_LT (millisecondsFor ([] { EXPECT_EQ (brupdate::recordSkip ("velto", "1.1"), brupdate::kFilesBusy); }),
+               bound);
+}
+
 TEST_F (UpdatePillBehaviour, ClosingTheEditorWithThePanelOpenLeavesNothingBehind)
 {
     writeCacheOffering ("1.1");

@@ -69,6 +69,14 @@ std::vector<SelectionCase> selectionCases()
          {}},
         {"bare loopback page", offering ("1.1", object ({{"page", "http://127.0.0.1"}})), "1.0.0", "", "1.1",
          [] (const brupdate::Release& r) { EXPECT_EQ (r.page, ""); }},
+        {"page on this machine over plain HTTP", offering ("1.1", object ({{"page", "http://127.0.0.1:8080/admin"}})),
+         "1.0.0", "", "1.1", [] (const brupdate::Release& r) { EXPECT_EQ (r.page, ""); }},
+        {"download from this machine over plain HTTP",
+         offering ("1.1", {}, object ({{"url", "http://localhost:8080/v.pkg"}})),
+         "1.0.0",
+         "",
+         "",
+         {}},
         {"site-relative page", offering ("1.1", object ({{"page", "/velto"}})), "1.0.0", "", "1.1",
          [] (const brupdate::Release& r) { EXPECT_EQ (r.page, "https://brindle-audio.com/velto"); }},
         {"notes trimmed and converted", offering ("1.1", object ({{"notes", array ({"  Less hiss  ", "", 3})}})),
@@ -114,6 +122,12 @@ std::vector<SelectionCase> selectionCases()
         {"skipped an older version", offering ("1.2"), "1.0.0", "1.1", "1.2", {}},
         {"critical ignores the skip list", offering ("1.1", object ({{"critical", true}})), "1.0.0", "2.0", "1.1",
          [] (const brupdate::Release& r) { EXPECT_TRUE (r.critical); }},
+        // Text is read as its leading whole number, which never overflows on the way.
+        {"critical as a number beyond int", offering ("1.1", object ({{"critical", "-2147483648"}})), "1.0.0", "2.0",
+         "1.1", [] (const brupdate::Release& r) { EXPECT_TRUE (r.critical); }},
+        {"critical as the word true", offering ("1.1", object ({{"critical", " True "}})), "1.0.0", "2.0", "1.1",
+         [] (const brupdate::Release& r) { EXPECT_TRUE (r.critical); }},
+        {"critical as the text 0", offering ("1.1", object ({{"critical", "0"}})), "1.0.0", "2.0", "", {}},
     };
 }
 

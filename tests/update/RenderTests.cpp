@@ -1,3 +1,4 @@
+#include "ReferenceImages.h"
 #include "UpdateTestSupport.h"
 
 #include <kit/BxTheme.h>
@@ -91,5 +92,28 @@ TEST_F (UpdateRendering, OpenPanelOverTheEditor)
     EXPECT_TRUE (near (image.getPixelAt (20, 20), dimmed));
     EXPECT_TRUE (near (image.getPixelAt (2 * 535, 2 * 200), Bx::Palette::ink));    // card
     EXPECT_TRUE (near (image.getPixelAt (2 * 206, 2 * 240), Bx::Palette::orange)); // stripe
+}
+// What the user sees when DOWNLOAD could not start a browser (here: no opener on PATH).
+TEST_F (UpdateRendering, BrowserProblemPicture)
+{
+    const auto savedPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", folder.getChildFile ("no-opener").getFullPathName().toRawUTF8(), 1);
+
+    Backdrop editor;
+    editor.pill.showDetails();
+    juce::Component::SafePointer<brupdate::DetailsPanel> panel;
+
+    for (auto* child : editor.getChildren())
+        if (auto* details = dynamic_cast<brupdate::DetailsPanel*> (child))
+            panel = details;
+
+    ASSERT_TRUE (panel != nullptr);
+    panel->downloadButton.triggerClick();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return panel != nullptr && panel->problem.isNotEmpty(); }));
+    setenv ("PATH", savedPath.toRawUTF8(), 1);
+
+    ASSERT_TRUE (panel != nullptr && panel->isVisible());
+    EXPECT_TRUE (
+        matchesReference (render (editor, 2.0f), juce::File (VELTO_UPDATE_PICTURES), "details-panel-browser-problem"));
 }
 } // namespace

@@ -6,8 +6,8 @@
 // Records skips for products "<prefix>0" … "<prefix>N-1" in the updates folder that
 // BRINDLE_UPDATE_DIR names: the second process of the concurrent-skip and full-disk tests.
 // An optional third argument caps the size of any file this process writes, as a full disk would;
-// A skip reported busy is tried again, as a user would click again; the exit code is 3 when a skip
-// was in the end reported as not saved.
+// A skip reported busy is tried again after a short pause, as a user would click again, for up to
+// 20 s; the exit code is 3 when a skip was in the end reported as not saved.
 int main (int argc, char** argv)
 {
     if (argc != 3 && argc != 4)
@@ -26,10 +26,14 @@ int main (int argc, char** argv)
 
     for (int i = 0; i < count; ++i)
     {
+        const auto until = juce::Time::getMillisecondCounter() + 20000;
         auto problem = brupdate::recordSkip (prefix + juce::String (i), "1." + juce::String (i));
 
-        for (int retry = 0; retry < 10 && problem == brupdate::kFilesBusy; ++retry)
+        while (problem == brupdate::kFilesBusy && juce::Time::getMillisecondCounter() < until)
+        {
+            juce::Thread::sleep (juce::Random::getSystemRandom().nextInt ({1, 10}));
             problem = brupdate::recordSkip (prefix + juce::String (i), "1." + juce::String (i));
+        }
 
         allSaved = problem.isEmpty() && allSaved;
     }

@@ -1,6 +1,9 @@
+#include "DiskSyncLog.h"
 #include "UpdateTestSupport.h"
 
 #include <update/UpdateFiles.h>
+
+#include <optional>
 
 using namespace testfeed;
 
@@ -9,6 +12,21 @@ namespace
 class UpdateStateFiles : public UpdateTest
 {
 };
+
+// Clicks SKIP again after a short pause for as long as the lock is taken, for at most 20 s.
+juce::String recordSkipUntilSaved (const juce::String& productId, const juce::String& version)
+{
+    const auto until = juce::Time::getMillisecondCounter() + 20000;
+    auto problem = brupdate::recordSkip (productId, version);
+
+    while (problem == brupdate::kFilesBusy && juce::Time::getMillisecondCounter() < until)
+    {
+        juce::Thread::sleep (juce::Random::getSystemRandom().nextInt ({1, 10}));
+        problem = brupdate::recordSkip (productId, version);
+    }
+
+    return problem;
+}
 
 TEST_F (UpdateStateFiles, FolderComesFromTheVariableOnlyWhenItIsAnAbsoluteOrHomePath)
 {
@@ -62,6 +80,65 @@ TEST_F (UpdateStateFiles, UnreadableStateReadsAsAnEmptyObject)
     stateFile().deleteFile();
     ASSERT_TRUE (stateFile().createDirectory());
     EXPECT_NE (brupdate::readState().getDynamicObject(), nullptr);
+}
+
+// A pipe would block the read forever, and a link would make the plug-in read someone else's file.
+TEST_F (UpdateStateFiles, AnythingButARegularFileReadsAsAbsentWithoutWaiting)
+{
+    const auto elsewhere = folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    enum class Occupant
+    {
+        pipe,
+        linkToAPipe,
+        linkToAFile
+    };
+
+    const std::pair<const char*, Occupant> occupants[] = {{"a pipe", Occupant::pipe},
+                                                          {"a link to a pipe", Occupant::linkToAPipe},
+                                                          {"a link to a file", Occupant::linkToAFile}};
+
+    for (const auto& [name, occupant] : occupants)
+    {
+        for (const auto& file : {stateFile(), cacheFile()})
+        {
+            SCOPED_TRACE (juce::String (name) + " as " + file.getFileName());
+            const auto isState = file == stateFile();
+            file.deleteFile();
+            elsewhere.deleteRecursively();
+            ASSERT_TRUE (elsewhere.createDirectory());
+
+            // Followed, the linked file would skip the release (state) or offer it (cache).
+            std::optional<PipeAt> pipe;
+            const auto target = elsewhere.getChildFile ("target");
+
+            if (occupant == Occupant::pipe)
+                pipe.emplace (file);
+            else if (occupant == Occupant::linkToAPipe)
+                pipe.emplace (target);
+            else
+                writeText (target, isState ? toText (object ({{"skipped", object ({{"velto", "1.1"}})}}))
+                                           : toText (object ({{"feed", offering ("1.1")}, {"fetchedAt", now()}})));
+
+            ASSERT_TRUE (!pipe || pipe->exists());
+            ASSERT_TRUE (occupant == Occupant::pipe || target.createSymbolicLink (file, true));
+
+            if (isState)
+            {
+                const auto state = brupdate::readState();
+                ASSERT_NE (state.getDynamicObject(), nullptr);
+                EXPECT_TRUE (state.getDynamicObject()->getProperties().isEmpty());
+            }
+            else
+            {
+                juce::SharedResourcePointer<brupdate::Service> service;
+                EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "");
+            }
+
+            EXPECT_FALSE (pipe && pipe->hadToReleaseAReader()) << "the read waited on the pipe";
+        }
+    }
 }
 
 TEST_F (UpdateStateFiles, ReadsFilesUpToTwoMebibytes)
@@ -128,17 +205,10 @@ TEST_F (UpdateStateFiles, TwoProcessesRecordingSkipsAtOnceLoseNothing)
     // Start writing once the other process has begun, so that the two really overlap.
     EXPECT_TRUE (pumpMessagesUntil ([] { return brupdate::readState()["skipped"].hasProperty ("child0"); }));
 
-    // Both sides write in a tight loop, so one can find the lock taken for a while; a busy skip is
-    // reported, never lost silently, and tried again here as a user would click again.
+    // Both sides write in a tight loop and never wait for the lock, so each often finds it taken;
+    // a busy skip is reported, never lost silently, and tried again here as a user would click again.
     for (int i = 0; i < perProcess; ++i)
-    {
-        auto problem = brupdate::recordSkip ("parent" + juce::String (i), "1." + juce::String (i));
-
-        for (int retry = 0; retry < 10 && problem == brupdate::kFilesBusy; ++retry)
-            problem = brupdate::recordSkip ("parent" + juce::String (i), "1." + juce::String (i));
-
-        EXPECT_EQ (problem, "") << i;
-    }
+        EXPECT_EQ (recordSkipUntilSaved ("parent" + juce::String (i), "1." + juce::String (i)), "") << i;
 
     ASSERT_TRUE (other.waitForProcessToFinish (30000));
     EXPECT_EQ (other.getExitCode(), 0u);
@@ -194,21 +264,63 @@ TEST_F (UpdateStateFiles, WritesCompactFilesThatReadBack)
     EXPECT_EQ (stateFile().getSize(), before);
 }
 
-TEST_F (UpdateStateFiles, TheLockExcludesOtherHoldersAndGivesUpInBoundedTime)
+// Without the flushes a power cut could leave an empty or half-written file under the real name.
+TEST_F (UpdateStateFiles, NewFilesReachTheDiskBeforeTheyReplaceTheOldOnes)
+{
+    writeText (stateFile(), R"({ "theme": "dark" })");
+    const auto real = [] (const juce::File& f) { return f.getLinkedTarget().getFullPathName(); };
+
+    DiskSyncLog log;
+    ASSERT_EQ (brupdate::recordSkip ("velto", "1.1"), "");
+    const auto events = log.events();
+
+    int renamed = -1;
+
+    for (int i = 0; i < events.size(); ++i)
+        if (events[i].startsWith ("rename ") && events[i].endsWith (" " + stateFile().getFullPathName()))
+            renamed = i;
+
+    ASSERT_GE (renamed, 0) << events.joinIntoString ("\n");
+    const auto fresh =
+        events[renamed].fromFirstOccurrenceOf ("rename ", false, false).upToLastOccurrenceOf (" ", false, false);
+    EXPECT_TRUE (events.indexOf ("fsync " + fresh) >= 0 && events.indexOf ("fsync " + fresh) < renamed)
+        << events.joinIntoString ("\n");
+    EXPECT_GT (events.indexOf ("fsync " + real (folder)), renamed) << events.joinIntoString ("\n");
+    EXPECT_EQ (readJson (stateFile())["theme"], juce::var ("dark"));
+}
+
+TEST_F (UpdateStateFiles, TheLockExcludesOtherHoldersAndOnlyTheFetchWaitsForIt)
 {
     brupdate::ScopedFilesLock held;
     ASSERT_TRUE (held.isHeld());
     EXPECT_TRUE (folder.getChildFile (".lock").existsAsFile()) << "the lock belongs to this user's updates folder";
 
-    const auto started = juce::Time::getMillisecondCounter();
-    EXPECT_EQ (brupdate::recordSkip ("velto", "1.2"), brupdate::kFilesBusy);
-    const auto waited = juce::Time::getMillisecondCounter() - started;
+    const auto millisecondsFor = [] (const std::function<void()>& action)
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        action();
+        return juce::Time::getMillisecondCounter() - started;
+    };
 
+    // The message thread's skip tries once.
+    EXPECT_LT (millisecondsFor ([] { EXPECT_EQ (brupdate::recordSkip ("velto", "1.2"), brupdate::kFilesBusy); }),
+               (juce::uint32)brupdate::kFilesLockWaitMs / 4);
+
+    // The fetch thread's rewrite waits a bounded time.
+    const auto waited = millisecondsFor (
+        [this]
+        {
+            EXPECT_EQ (brupdate::rewriteJsonFile (cacheFile(), brupdate::kFilesLockWaitMs, [] (juce::DynamicObject&) {})
+                           .problem,
+                       brupdate::kFilesBusy);
+        });
     EXPECT_GE (waited, (juce::uint32)brupdate::kFilesLockWaitMs - 50);
     EXPECT_LT (waited, (juce::uint32)brupdate::kFilesLockWaitMs + 3000);
     EXPECT_FALSE (stateFile().exists());
+    EXPECT_FALSE (cacheFile().exists());
 
-    // Reads still see whole files, since files are only ever replaced whole.
-    EXPECT_TRUE (brupdate::readState().getDynamicObject() != nullptr);
+    // Reads need no lock: files are only ever replaced whole.
+    writeText (stateFile(), R"({ "skipped": { "velto": "1.1" } })");
+    EXPECT_EQ (brupdate::readState()["skipped"]["velto"], juce::var ("1.1"));
 }
 } // namespace

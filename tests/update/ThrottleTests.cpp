@@ -1,6 +1,8 @@
 #include "LoopbackServer.h"
 #include "UpdateTestSupport.h"
 
+#include <update/UpdateFiles.h>
+
 using namespace testfeed;
 
 namespace
@@ -81,6 +83,43 @@ TEST_F (UpdateThrottling, FailedFetchDelaysTheNextAttemptByAnHour)
     writeCache (cache["feed"], fetchedAt, now() - 61 * kMinuteMs);
     EXPECT_TRUE (checkOnce());
     EXPECT_EQ (server.requestsFor ("/feed"), 2);
+}
+
+// Nothing can be written down, so this process remembers the fetch itself: otherwise every
+// editor opening would fetch again.
+TEST_F (UpdateThrottling, AnUnwritableFolderFetchesOnceAndSaysItCouldNotSave)
+{
+    for (const auto withLockFile : {false, true})
+    {
+        SCOPED_TRACE (withLockFile ? "with a lock file" : "without a lock file");
+        const auto updates = folder.getChildFile (withLockFile ? "locked" : "bare");
+        ASSERT_TRUE (updates.createDirectory());
+        setenv ("BRINDLE_UPDATE_DIR", updates.getFullPathName().toRawUTF8(), 1);
+
+        ASSERT_TRUE (!withLockFile || updates.getChildFile (".lock").create());
+
+        const UnwritableFolder readOnly (updates);
+
+        if (!readOnly.applied())
+            GTEST_SKIP() << "this machine cannot make a folder refuse new files";
+
+        const auto requestsBefore = server.requestsFor ("/feed");
+
+        {
+            juce::SharedResourcePointer<brupdate::Service> service;
+            service->checkIfDue();
+            ASSERT_TRUE (service->isChecking());
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return !service->isChecking(); }));
+            EXPECT_EQ (service->getLastError(), brupdate::kFilesNotSaved);
+            EXPECT_EQ (service->availableUpdate ("velto", "1.0.0").version, "1.2");
+        }
+
+        // The next editor, with a service of its own, still knows the release and does not fetch.
+        EXPECT_FALSE (checkOnce());
+        EXPECT_EQ (server.requestsFor ("/feed") - requestsBefore, 1);
+        EXPECT_EQ (juce::SharedResourcePointer<brupdate::Service>()->availableUpdate ("velto", "1.0.0").version, "1.2");
+        EXPECT_FALSE (updates.getChildFile ("feed.json").exists());
+    }
 }
 
 TEST_F (UpdateThrottling, DisabledStopsFetchingButKeepsTheCachedRelease)

@@ -2,7 +2,14 @@
 
 #include "LoopbackServer.h"
 
+#include <update/UpdateFetcher.h>
 #include <update/UpdateSite.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 void UpdateTest::SetUp()
 {
@@ -14,6 +21,13 @@ void UpdateTest::SetUp()
 
 void UpdateTest::TearDown()
 {
+    // A closed editor leaves its fetch to run down on its own; it must not reach the next test.
+    const auto until = juce::Time::getMillisecondCounter() + 10000;
+
+    while (brupdate::runningFetches() > 0 && juce::Time::getMillisecondCounter() < until)
+        juce::Thread::sleep (10);
+
+    EXPECT_EQ (brupdate::runningFetches(), 0);
     unsetenv ("BRINDLE_UPDATE_DIR");
     unsetenv ("BRINDLE_UPDATE_FEED");
     folder.deleteRecursively();
@@ -106,6 +120,76 @@ juce::String toText (const juce::var& document)
 }
 } // namespace testfeed
 
+PipeAt::PipeAt (const juce::File& file, int graceMs)
+    : path (file.getFullPathName().toStdString()), created (::mkfifo (path.c_str(), 0600) == 0)
+{
+    watcher = std::thread (
+        [this, graceMs]
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (graceMs);
+
+            while (!stop)
+            {
+                // With no reader waiting, a non-blocking open for writing fails at once (ENXIO).
+                if (std::chrono::steady_clock::now() >= until)
+                {
+                    if (const auto descriptor = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                        descriptor >= 0)
+                    {
+                        released = true;
+                        ::close (descriptor);
+                    }
+                }
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            }
+        });
+}
+
+PipeAt::~PipeAt()
+{
+    stop = true;
+    watcher.join();
+}
+
+UnwritableFolder::UnwritableFolder (const juce::File& f) : folder (f)
+{
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+
+    if (!refusesNewFiles())
+    {
+        juce::ChildProcess chattr;
+        immutable = chattr.start (juce::StringArray{"chattr", "+i", folder.getFullPathName()}) &&
+                    chattr.waitForProcessToFinish (10000) && chattr.getExitCode() == 0;
+    }
+
+    unwritable = refusesNewFiles();
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    if (immutable)
+    {
+        juce::ChildProcess chattr;
+        chattr.start (juce::StringArray{"chattr", "-i", folder.getFullPathName()});
+        chattr.waitForProcessToFinish (10000);
+    }
+
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+}
+
+bool UnwritableFolder::refusesNewFiles() const
+{
+    const auto probe = folder.getChildFile (".probe").getFullPathName();
+    const auto descriptor = ::open (probe.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+    if (descriptor < 0)
+        return true;
+
+    ::close (descriptor);
+    ::unlink (probe.toRawUTF8());
+    return false;
+}
 
 juce::File testOutputFile (const juce::String& name)
 {

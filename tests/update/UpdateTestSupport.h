@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <string>
+#include <thread>
 
 // Every test runs against its own temporary updates folder, and the feed address always points at
 // this machine: no test ever touches the user's real folder or the maker's real server.
@@ -44,7 +47,43 @@ juce::var array (std::initializer_list<juce::var> items);
 juce::String toText (const juce::var& document);
 } // namespace testfeed
 
-// Runs the message loop until the condition holds or the time is up; returns the condition.
+// A named pipe where a file belongs. Opening it to read waits for a writer; should anything still
+// be waiting after `graceMs`, the pipe's write end is opened so that the reader returns and the
+// test fails instead of hanging, and hadToReleaseAReader() says so.
+class PipeAt
+{
+public:
+    explicit PipeAt (const juce::File& path, int graceMs = 3000);
+    ~PipeAt();
+
+    bool exists() const noexcept { return created; }
+    bool hadToReleaseAReader() const noexcept { return released; }
+
+private:
+    const std::string path;
+    bool created = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> released{false};
+    std::thread watcher;
+};
+
+// Makes a folder refuse new files for its lifetime: its permissions, and for a superuser (whom
+// permissions do not stop) the immutable flag. applied() is false where neither works.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder (const juce::File& folder);
+    ~UnwritableFolder();
+
+    bool applied() const noexcept { return unwritable; }
+
+private:
+    bool refusesNewFiles() const;
+
+    const juce::File folder;
+    bool immutable = false;
+    bool unwritable = false;
+};
 
 // Where rendered images go: the build's test-output folder.
 juce::File testOutputFile (const juce::String& name);

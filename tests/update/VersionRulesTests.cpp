@@ -48,12 +48,13 @@ struct UrlCase
 const UrlCase urlCases[] = {
     {"https://brindle-audio.com/updates.json", true},
     {"HTTPS://EXAMPLE.ORG/x", true},
-    {"http://127.0.0.1:8080/feed", true},
-    {"http://127.0.0.1/feed", true},
-    {"http://localhost:9/feed", true},
-    {"HTTP://LOCALHOST/feed", true},
-    {"http://127.0.0.1:8080", true},
-    {"http://127.0.0.1:8080?x=1", true},
+    // Plain HTTP never, not even to this machine: a tampered feed could aim the fetch or the
+    // browser at a local service.
+    {"http://127.0.0.1:8080/feed", false},
+    {"http://127.0.0.1/feed", false},
+    {"http://localhost:9/feed", false},
+    {"HTTP://LOCALHOST/feed", false},
+    {"http://127.0.0.1:8080", false},
     {"http://127.0.0.1", false},
     {"http://localhost", false},
     {"http://brindle-audio.com/updates.json", false},
@@ -84,7 +85,7 @@ const UrlCase urlCases[] = {
     {"https://example.invalid/%4", false},
 };
 
-TEST (UpdateVersionRules, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisMachine)
+TEST (UpdateVersionRules, AcceptsOnlyHttpsLinks)
 {
     for (const auto& c : urlCases)
         EXPECT_EQ (brupdate::acceptableUrl (juce::String::fromUTF8 (c.url)), c.acceptable) << c.url;
@@ -101,6 +102,32 @@ TEST (UpdateVersionRules, PinsOutsideNumbersToTheirRange)
 
     for (const auto& [value, expected] : cases)
         EXPECT_EQ (brupdate::clampedInteger (value, 0, 1000), expected) << value.toString();
+}
+
+// Text is read as the decimal number it starts with, truncated; no length of digits or exponent
+// overflows on the way.
+TEST (UpdateVersionRules, ReadsNumbersInTextWithoutOverflow)
+{
+    const std::pair<const char*, juce::int64> cases[] = {
+        {" 12 ", 12},
+        {"-5", 0},
+        {"+7", 7},
+        {"2.9", 2},
+        {"9.99e2", 999},
+        {"0.000001e7", 10},
+        {"1e-999", 0},
+        {"-1e999", 0},
+        {"12abc", 12},
+        {".5e1", 5},
+        {"0x10", 0},
+        {"nan", 0},
+        {"111111111111111111111e1111111111111112111.11", 1000},
+        {"0.000000000000000000000000000000000000000000000000001e60", 1000},
+        {"99999999999999999999999e-20", 999},
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (brupdate::clampedInteger (juce::String (text), 0, 1000), expected) << text;
 }
 
 TEST (UpdateVersionRules, MakesSiteRelativeLinksAbsolute)
