@@ -39,49 +39,52 @@ Rewrite changeCache (const juce::File& cache, std::initializer_list<std::pair<ju
                             });
 }
 
-// Fetch threads that have not ended. A plug-in's code must outlive its threads: when the host
-// unloads the library its static objects are destroyed first, and this one waits (bounded) for
-// the last fetch, which its service has already cancelled.
-class FetchThreads
+// Fetch threads that have not ended. Never destroyed: a thread may end after everything else.
+struct FetchCount
 {
-public:
-    ~FetchThreads()
-    {
-        std::unique_lock<std::mutex> guard (mutex);
-        changed.wait_for (guard, std::chrono::seconds (10), [this] { return running == 0; });
-    }
-
-    void started()
-    {
-        const std::lock_guard<std::mutex> guard (mutex);
-        ++running;
-    }
-
-    // Notifies under the lock, so that the destructor cannot return in between.
-    void ended()
-    {
-        const std::lock_guard<std::mutex> guard (mutex);
-        --running;
-        changed.notify_all();
-    }
-
-    int count()
-    {
-        const std::lock_guard<std::mutex> guard (mutex);
-        return running;
-    }
-
-private:
     std::mutex mutex;
     std::condition_variable changed;
     int running = 0;
 };
 
-FetchThreads& fetchThreads()
+FetchCount& fetchCount()
 {
-    static FetchThreads threads;
-    return threads;
+    static auto* count = new FetchCount();
+    return *count;
 }
+
+void fetchEnded()
+{
+    auto& count = fetchCount();
+    const std::lock_guard<std::mutex> guard (count.mutex);
+    --count.running;
+    count.changed.notify_all();
+}
+
+// A fetch left to run down still uses JUCE and the system's network library, whose static objects
+// go after JUCE shuts down (when the last plug-in instance closes, or the library unloads). JUCE
+// deletes this object as it shuts down, and it waits, bounded, for the cancelled fetches to end.
+class WaitForFetchesAtShutdown : public juce::DeletedAtShutdown
+{
+public:
+    // Message thread, as every fetch starts there.
+    static void ensureExists()
+    {
+        if (instance == nullptr)
+            instance = new WaitForFetchesAtShutdown();
+    }
+
+    ~WaitForFetchesAtShutdown() override
+    {
+        instance = nullptr;
+        auto& count = fetchCount();
+        std::unique_lock<std::mutex> guard (count.mutex);
+        count.changed.wait_for (guard, std::chrono::seconds (10), [&count] { return count.running == 0; });
+    }
+
+private:
+    static inline WaitForFetchesAtShutdown* instance = nullptr;
+};
 
 bool isRedirect (int status) noexcept
 {
@@ -105,7 +108,9 @@ juce::String feedAddress()
 
 int runningFetches()
 {
-    return fetchThreads().count();
+    auto& count = fetchCount();
+    const std::lock_guard<std::mutex> guard (count.mutex);
+    return count.running;
 }
 
 juce::String redirectTarget (const juce::String& from, const juce::String& location)
@@ -133,11 +138,17 @@ juce::String redirectTarget (const juce::String& from, const juce::String& locat
     return origin + (folder.isEmpty() ? juce::String ("/") : folder) + location;
 }
 
-std::shared_ptr<Service::Fetcher> Service::Fetcher::start (Service& owner, juce::int64 attemptedAt,
-                                                           std::function<juce::int64()> clock)
+std::shared_ptr<Service::Fetcher> Service::Fetcher::start (Service& service, juce::int64 attempted,
+                                                           std::function<juce::int64()> wallClock)
 {
-    std::shared_ptr<Fetcher> fetch (new Fetcher (owner, attemptedAt, std::move (clock)));
-    fetchThreads().started();
+    std::shared_ptr<Fetcher> fetch (new Fetcher (service, attempted, std::move (wallClock)));
+    WaitForFetchesAtShutdown::ensureExists();
+
+    {
+        auto& count = fetchCount();
+        const std::lock_guard<std::mutex> guard (count.mutex);
+        ++count.running;
+    }
 
     const auto launched = juce::Thread::launch (juce::Thread::Priority::low,
                                                 [fetch]() mutable
@@ -145,18 +156,19 @@ std::shared_ptr<Service::Fetcher> Service::Fetcher::start (Service& owner, juce:
                                                     juce::Thread::setCurrentThreadName ("Brindle update check");
                                                     fetch->run();
                                                     fetch.reset(); // the last holder, once the service has gone
-                                                    fetchThreads().ended();
+                                                    fetchEnded();
                                                 });
 
     if (launched)
         return fetch;
 
-    fetchThreads().ended();
+    fetchEnded();
     return nullptr;
 }
 
-Service::Fetcher::Fetcher (Service& service, juce::int64 attempted, std::function<juce::int64()> clock)
-    : address (feedAddress()), cache (cacheFile()), attemptedAt (attempted), now (std::move (clock)), owner (&service)
+Service::Fetcher::Fetcher (Service& service, juce::int64 attempted, std::function<juce::int64()> wallClock)
+    : address (feedAddress()), cache (cacheFile()), attemptedAt (attempted), now (std::move (wallClock)),
+      owner (&service)
 {
 }
 

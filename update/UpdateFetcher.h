@@ -34,7 +34,8 @@ public:
     };
 
     // Starts a fetch, recorded as attempted at `attemptedAt`; null when no thread could be started.
-    static std::shared_ptr<Fetcher> start (Service& owner, juce::int64 attemptedAt, std::function<juce::int64()> clock);
+    static std::shared_ptr<Fetcher> start (Service& service, juce::int64 attempted,
+                                           std::function<juce::int64()> wallClock);
 
     // The service is ending: the transfer is cancelled and the service is never touched again.
     void abandon();
@@ -46,7 +47,7 @@ public:
     std::optional<Result> takeResult();
 
 private:
-    Fetcher (Service& owner, juce::int64 attemptedAt, std::function<juce::int64()> clock);
+    Fetcher (Service& service, juce::int64 attempted, std::function<juce::int64()> wallClock);
 
     void run();
     void handOver (Result finished);

@@ -278,6 +278,16 @@ TEST_F (UpdateFetching, ClosingTheLastEditorCancelsASlowDownloadAndWritesNothing
     EXPECT_TRUE (cache.hasProperty ("attemptedAt"));
 }
 
+// A fetch left to run down still uses JUCE and libcurl, so JUCE's shutdown waits for it: a host
+// that closes the editor and then the plug-in must not unload code a fetch thread is running.
+TEST_F (UpdateFetching, ShuttingJuceDownWaitsForAFetchLeftToRunDown)
+{
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray{VELTO_FETCH_AT_SHUTDOWN}));
+    ASSERT_TRUE (other.waitForProcessToFinish (30000));
+    EXPECT_EQ (other.getExitCode(), 0u) << "1: a fetch was still running after JUCE shut down";
+}
+
 TEST_F (UpdateFetching, RecordsTheAttemptBeforeTheTransferEnds)
 {
     auto slow = LoopbackServer::text (200, toText (offering ("1.2")));
