@@ -38,6 +38,26 @@ inline std::vector<float> programSignal (double rate, std::uint32_t seed)
     return v;
 }
 
+// The shipped engine takes its controls as one value, the plain one as members.
+template <typename Engine>
+void setControls (Engine& engine, float wobble, float wear, float mix, float drive)
+{
+    if constexpr (requires { engine.controls; })
+    {
+        engine.controls.wobble = wobble;
+        engine.controls.wear = wear;
+        engine.controls.mix = mix;
+        engine.controls.drive = drive;
+    }
+    else
+    {
+        engine.wobble = wobble;
+        engine.wear = wear;
+        engine.mix = mix;
+        engine.drive = drive;
+    }
+}
+
 // Renders `frames` sample frames through an engine, looping the source, in calls of the scenario's
 // block size; the working buffers are reused, so nothing allocates inside.
 template <typename Engine>
@@ -69,10 +89,7 @@ struct Renderer
         if (scenario.glide)
         {
             flip = ! flip;
-            engine.wobble = flip ? 0.6f : 0.2f;
-            engine.wear = flip ? 0.7f : 0.3f;
-            engine.mix = flip ? 0.8f : 1.0f;
-            engine.drive = flip ? 0.5f : 0.0f;
+            setControls (engine, flip ? 0.6f : 0.2f, flip ? 0.7f : 0.3f, flip ? 0.8f : 1.0f, flip ? 0.5f : 0.0f);
         }
         engine.process (left.data(), scenario.stereo ? right.data() : nullptr, scenario.blockSize);
     }

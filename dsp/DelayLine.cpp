@@ -13,11 +13,6 @@ namespace
 {
 using simd::Float4;
 
-int roundUpToFour (int n)
-{
-    return (n + 3) & ~3;
-}
-
 // A short copy; the library's memcpy is built for long ones.
 void copy (const float* from, int n, float* to)
 {

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "Glide.h"
+#include "ControlRamp.h"
+#include "EngineState.h"
 #include "Modulation.h"
+#include "OS4.h"
 #include "OS4Blocks.h"
 #include "Random.h"
-#include "OS4.h"
 #include "TapeControls.h"
-#include "Velto.h"
 
 #include <cstdint>
 
 // The engine runs a block in chunks of up to `chunk::size` samples, stage by stage: the serial parts
 // (random draws, recursive filters, the hysteresis) one sample at a time, with both channels side by
 // side in vector lanes where they run the same recursion; the delay-line reads four samples at a time,
-// the oversampling filters and the tanh as many as the widest vector of the instruction set holds. Everything up to the saturator's direction decision
-// is computed exactly as one sample at a time would, because a flipped direction would be audible;
-// behind it only the vectorised tanh and flutter sine differ, by a few ulp.
+// the oversampling filters and the tanh as many as the widest vector of the instruction set holds.
+// Every stage calls the effects' own steps (HeadBump.h, Hiss.h, …). Everything up to the saturator's
+// direction decision is computed exactly as one sample at a time would, because a flipped direction
+// would be audible; behind it only the vectorised tanh and flutter sine differ, by a few ulp.
 namespace brindle::inline BRINDLE_TARGET
 {
 
@@ -30,11 +31,6 @@ namespace chunk
 {
 
 constexpr int size = OS4::maxBlock;
-
-inline int roundUpToFour (int n)
-{
-    return (n + 3) & ~3;
-}
 
 // What the modulation stage hands to the later ones, per sample (and channel). Arrays that vector
 // passes read are padded to a multiple of four by repeating the last sample.
@@ -58,9 +54,9 @@ struct Work
 
 // What the modulation carries from sample to sample within a block: kept by value in the loops that
 // advance it, so that none of it goes through memory on every sample.
-struct ModulationState
+struct ModulationCarry
 {
-    Glide glide;
+    ControlRamp glide;
     ModulationSources sources;
     ModulationConstants constants;
     float fs;
@@ -75,7 +71,7 @@ class ModulationRun
 {
 public:
     // The chunk's n samples go into m. Controls that hold still need no stepping: finish fills them in.
-    ModulationRun (Modulation& m, int n, const Glide& glide)
+    ModulationRun (Modulation& m, int n, const ControlRamp& glide)
         : m (m),
           length (n),
           gliding (glide.moves())
@@ -86,36 +82,35 @@ public:
 
     // Sample i: glide, random draws (wander target when due, fast wander, scrape; the hiss draws,
     // one per channel, follow in finish from the generator's state kept here) and the filtered sources.
-    void step (ModulationState& state, int i)
+    void step (ModulationCarry& carry, int i)
     {
-        Glide& glide = state.glide;
         if (gliding)
         {
-            glide.advance();
-            wobble[i] = glide.wobble;
-            m.wear[i] = glide.wear;
-            m.drive[i] = glide.drive;
-            m.mix[i] = glide.mix;
+            const GlidedControls value = carry.glide.advance();
+            wobble[i] = value.wobble;
+            m.wear[i] = value.wear;
+            m.drive[i] = value.drive;
+            m.mix[i] = value.mix;
         }
 
         // The draws come from a copy of the generator; the next sample's state comes straight from
         // this one's by a jump, so the chain of dependent draws does not run from sample to sample.
         // A sample that renews the wander target draws once more and carries its state on the slow way.
-        ModulationSources& sources = state.sources;
-        const std::uint32_t before = state.rng;
-        const bool renewal = state.countdown < 2;
+        ModulationSources& sources = carry.sources;
+        const std::uint32_t before = carry.rng;
+        const bool renewal = carry.countdown < 2;
         std::uint32_t draws = before;
-        sources.advance (state.constants, state.fs, state.countdown, draws);
+        sources.advance (carry.constants, carry.fs, carry.countdown, draws);
         hissStates[i] = draws;
         if (renewal) [[unlikely]]
         {
             for (int c = 0; c < numChannels; ++c)
                 nextRandomBits (draws);
-            state.rng = draws;
+            carry.rng = draws;
         }
         else
         {
-            state.rng = randomJump<2 + numChannels> (before);
+            carry.rng = randomJump<2 + numChannels> (before);
         }
 
         slowWander[i] = sources.slowWander;
@@ -126,7 +121,7 @@ public:
     }
 
     // After the chunk's steps: the wow sine, the depths, delay times, flutter and hiss draws.
-    void finish (const ModulationState& state);
+    void finish (const ModulationCarry& carry);
 
 private:
     Modulation& m;
@@ -138,30 +133,33 @@ private:
     alignas (16) float scrape[chunk::size];
     alignas (16) float wowPhase[chunk::size];
     alignas (16) std::uint32_t hissStates[chunk::size];
+
+    void fillHeldControls (const ControlRamp& glide);
+    void findDelayTimes (const ModulationCarry& carry);
+    void drawHiss();
 };
 
 // Delay line, head bump and wear compressor: the saturator's input in work.base.
 template <int numChannels>
-void tapeFront (Velto& engine, float* const* io, int n, const BlockConstants& block, const ControlRun& controls,
+void tapeFront (Channels& channels, float* const* io, int n, const BlockConstants& block, const ControlRun& controls,
                 const Modulation& m, Work& work, double& sumIn);
 
 // The tanh saturator with its hysteresis term, in place on the upsampled streams.
 template <int numChannels>
-void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Work& work);
+void saturate (Channels& channels, int n, float aHyst, const ControlRun& controls, Work& work);
 
 // Make-up, DC blocker, hiss, high-frequency loss, flutter and the dry/wet mix, written to io. When
 // `next` is given, its steps run alongside, four samples per group of this chunk.
 template <int numChannels>
-void tapeBack (Velto& engine, float* const* io, int n, const BlockConstants& block, const ControlRun& controls,
+void tapeBack (Channels& channels, float* const* io, int n, const BlockConstants& block, const ControlRun& controls,
                const Modulation& m, Work& work, double& sumOut, ModulationRun<numChannels>* next,
-               ModulationState& state);
+               ModulationCarry& carry);
 
 // The whole chain sample by sample for blocks shorter than four samples, where the stages' set-up
-// would outweigh their work; the same results as the stages.
+// would outweigh their work; the same steps, so the same results as the stages.
 template <int numChannels>
-void processShort (Velto& engine, float* const* io, int n, const BlockConstants& block, Glide& glide,
-                   bool toneGlides, ControlRun& controls, int& countdown, std::uint32_t& rngState, double& sumIn,
-                   double& sumOut);
+void processShort (EngineState& state, float* const* io, int n, const BlockConstants& block, ControlRamp& glide,
+                   bool toneGlides, ControlRun& controls, double& sumIn, double& sumOut);
 
 } // namespace chunk
 

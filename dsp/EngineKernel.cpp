@@ -7,66 +7,79 @@ namespace brindle::inline BRINDLE_TARGET
 
 namespace
 {
+// One chunk through the stages after the modulation; the next chunk's modulation steps run alongside
+// its last stage when `next` is given.
 template <int numChannels>
-void processChunks (Velto& engine, float* const* io, int numSamples, const BlockConstants& block, Glide& glide,
-                    int& countdown, std::uint32_t& rngState, double& sumIn, double& sumOut)
+void processChunk (EngineState& state, float* const* io, int n, const BlockConstants& block, bool toneGlides,
+                   ControlRun& controls, const chunk::Modulation& m, const OS4Coefficients (&coefficients)[2],
+                   chunk::ModulationRun<numChannels>* next, chunk::ModulationCarry& carry, double& sumIn,
+                   double& sumOut)
+{
+    Channels& channels = state.channels;
+    if (toneGlides)
+        sampleControls (block, state.sampleRate, m.wear, m.drive, roundUpToFour (n), controls);
+
+    chunk::Work work;
+    chunk::tapeFront<numChannels> (channels, io, n, block, controls, m, work, sumIn);
+    for (int c = 0; c < numChannels; ++c)
+        upsampleBlock (channels[(size_t) c].oversampler, work.base[c], n, work.sub[c], coefficients[c]);
+    chunk::saturate<numChannels> (channels, n, block.aHyst, controls, work);
+    for (int c = 0; c < numChannels; ++c)
+        downsampleBlock (channels[(size_t) c].oversampler, work.sub[c], n, work.base[c], coefficients[c]);
+    chunk::tapeBack<numChannels> (channels, io, n, block, controls, m, work, sumOut, next, carry);
+}
+
+template <int numChannels>
+void processChunks (EngineState& state, float* const* io, int numSamples, const BlockConstants& block,
+                    const ControlRamp& ramp, double& sumIn, double& sumOut)
 {
     // Wear and drive holding still for the block make every tone value a constant.
+    ControlRamp glide = ramp;
     const bool toneGlides = glide.toneMoves();
     ControlRun controls;
     if (! toneGlides)
-        controls.fill (sampleControls (block, engine.sampleRate, glide.wear + glide.wearStep, 0.0f,
-                                       glide.drive + glide.driveStep),
-                       chunk::roundUpToFour (std::min (numSamples, chunk::size)));
+    {
+        const GlidedControls held = glide.peek();
+        controls.fill (sampleControls (block, state.sampleRate, held.wear, 0.0f, held.drive),
+                       roundUpToFour (std::min (numSamples, chunk::size)));
+    }
 
     if (numSamples < 4)
     {
-        chunk::processShort<numChannels> (engine, io, numSamples, block, glide, toneGlides, controls, countdown,
-                                          rngState, sumIn, sumOut);
+        chunk::processShort<numChannels> (state, io, numSamples, block, glide, toneGlides, controls, sumIn, sumOut);
         return;
     }
 
-    chunk::ModulationState state { glide,          ModulationSources::of (engine), block.modulation,
-                                   engine.sampleRate, countdown,                     rngState };
-    const OS4Coefficients coefficients[2] = { OS4Coefficients (engine.ch[0].os),
-                                              OS4Coefficients (engine.ch[numChannels - 1].os) };
+    ModulationState& modulation = state.modulation;
+    chunk::ModulationCarry carry { glide,           modulation.sources,         block.modulation,
+                                   state.sampleRate, modulation.wanderCountdown, modulation.rng };
+    const OS4Coefficients coefficients[2] = { OS4Coefficients (state.channels[0].oversampler),
+                                              OS4Coefficients (state.channels[numChannels - 1].oversampler) };
 
     // Each chunk's modulation is stepped while the chunk before finishes (the first on its own).
-    chunk::Modulation modulation[2];
+    chunk::Modulation modulations[2];
     std::optional<chunk::ModulationRun<numChannels>> run;
-    run.emplace (modulation[0], std::min (chunk::size, numSamples), state.glide);
+    run.emplace (modulations[0], std::min (chunk::size, numSamples), carry.glide);
     for (int i = 0; i < run->samples(); ++i)
-        run->step (state, i);
-    run->finish (state);
+        run->step (carry, i);
+    run->finish (carry);
 
     for (int offset = 0, k = 0; offset < numSamples; offset += chunk::size, ++k)
     {
         const int n = std::min (chunk::size, numSamples - offset);
         float* const chunkIo[2] = { io[0] + offset, numChannels == 2 ? io[1] + offset : nullptr };
-        const chunk::Modulation& m = modulation[k & 1];
-        if (toneGlides)
-            sampleControls (block, engine.sampleRate, m.wear, m.drive, chunk::roundUpToFour (n), controls);
-
-        chunk::Work work;
-        chunk::tapeFront<numChannels> (engine, chunkIo, n, block, controls, m, work, sumIn);
-        for (int c = 0; c < numChannels; ++c)
-            upsampleBlock (engine.ch[(size_t) c].os, work.base[c], n, work.sub[c], coefficients[c]);
-        chunk::saturate<numChannels> (engine, n, block.aHyst, controls, work);
-        for (int c = 0; c < numChannels; ++c)
-            downsampleBlock (engine.ch[(size_t) c].os, work.sub[c], n, work.base[c], coefficients[c]);
-
         const int following = std::min (chunk::size, numSamples - offset - n);
         if (following > 0)
-            run.emplace (modulation[(k + 1) & 1], following, state.glide);
-        chunk::tapeBack<numChannels> (engine, chunkIo, n, block, controls, m, work, sumOut,
-                                      following > 0 ? &*run : nullptr, state);
+            run.emplace (modulations[(k + 1) & 1], following, carry.glide);
+        processChunk<numChannels> (state, chunkIo, n, block, toneGlides, controls, modulations[k & 1], coefficients,
+                                   following > 0 ? &*run : nullptr, carry, sumIn, sumOut);
         if (following > 0)
-            run->finish (state);
+            run->finish (carry);
     }
 
-    state.sources.storeInto (engine);
-    countdown = state.countdown;
-    rngState = state.rng;
+    modulation.sources = carry.sources;
+    modulation.wanderCountdown = carry.countdown;
+    modulation.rng = carry.rng;
 }
 } // namespace
 

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "Glide.h"
+#include "ControlRamp.h"
+#include "EngineState.h"
 #include "TapeControls.h"
-
-#include <cstdint>
 
 namespace brindle
 {
 
-struct Velto;
-
-// The body of Velto::process for one instruction set: every sample of the block through every stage.
-// The countdown, generator state and sums are the block's working copies.
-using BlockKernel = void (*) (Velto& engine, float* const* io, int numSamples, const BlockConstants& block,
-                              Glide& glide, int& countdown, std::uint32_t& rngState, double& sumIn, double& sumOut);
+// The body of Velto::process for one instruction set: every sample of the block through every stage,
+// the controls gliding along `ramp`. Adds the block's sums of squares to sumIn and sumOut.
+using BlockKernel = void (*) (EngineState& state, float* const* io, int numSamples, const BlockConstants& block,
+                              const ControlRamp& ramp, double& sumIn, double& sumOut);
 
 struct EngineKernels
 {

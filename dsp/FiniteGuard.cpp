@@ -6,18 +6,16 @@
 namespace brindle::finiteguard
 {
 
-void clearState (Velto::Channel& channel)
+void clearState (ChannelState& channel)
 {
-    channel.hfState = 0.0f;
-    channel.bumpState = 0.0f;
-    channel.envelope = 0.0f;
-    channel.hissState = 0.0f;
-    channel.dcIn = 0.0f;
-    channel.dcOut = 0.0f;
-    channel.satPrev = 0.0f;
-    channel.hysteresis = 0.0f;
-    std::fill (std::begin (channel.os.upHistory), std::end (channel.os.upHistory), 0.0f);
-    std::fill (std::begin (channel.os.downHistory), std::end (channel.os.downHistory), 0.0f);
+    channel.headBump = {};
+    channel.compressor = {};
+    channel.saturator = {};
+    channel.dcBlocker = {};
+    channel.hiss = {};
+    channel.hfLoss = {};
+    std::fill (std::begin (channel.oversampler.upHistory), std::end (channel.oversampler.upHistory), 0.0f);
+    std::fill (std::begin (channel.oversampler.downHistory), std::end (channel.oversampler.downHistory), 0.0f);
 }
 
 double silenceNonFiniteAndSumSquares (float* samples, int n)

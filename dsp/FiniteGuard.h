@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velto.h"
+#include "EngineState.h"
 
 #include <cstdint>
 #include <cstring>
@@ -34,16 +34,17 @@ inline void silenceNonFinite (float* samples, int n)
 // in the chain passes through one of them (the oversampler histories lie between the envelope and
 // the DC blocker), and none of them ever returns from NaN or infinity on its own, so they are
 // enough to tell, at a handful of instructions per block.
-inline bool stateIsFinite (const Velto::Channel& channel)
+inline bool stateIsFinite (const ChannelState& channel)
 {
-    return isFinite (channel.hfState) && isFinite (channel.bumpState) && isFinite (channel.envelope) &&
-           isFinite (channel.hissState) && isFinite (channel.dcIn) && isFinite (channel.dcOut) &&
-           isFinite (channel.satPrev) && isFinite (channel.hysteresis);
+    return isFinite (channel.hfLoss.lowPass) && isFinite (channel.headBump.lowPass)
+           && isFinite (channel.compressor.envelope) && isFinite (channel.hiss.shaped) && isFinite (channel.dcBlocker.in)
+           && isFinite (channel.dcBlocker.out) && isFinite (channel.saturator.previous)
+           && isFinite (channel.saturator.magnetisation);
 }
 
 // Clears the channel's recursive state and oversampler histories (not its delay line, which holds
 // only finite input and whose read position passes each sample once).
-void clearState (Velto::Channel& channel);
+void clearState (ChannelState& channel);
 
 // Silences the non-finite samples of a block the guard had to step in for and returns the sum of
 // squares of what is left, for its level.

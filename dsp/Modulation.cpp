@@ -1,5 +1,8 @@
 #include "Modulation.h"
 
+#include "Flutter.h"
+#include "Wow.h"
+
 #include <cmath>
 
 namespace brindle
@@ -7,11 +10,8 @@ namespace brindle
 
 ModulationConstants modulationConstants (float fs)
 {
-    constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
-    return { (0.8f / fs) * twoPi,
-             (10.0f / fs) * twoPi,
-             1.0f - std::exp (-twoPi * 140.0f / fs),
-             0.008f * fs };
+    return { (kWowHz / fs) * kTwoPi, (kFlutterHz / fs) * kTwoPi, onePoleCoefficient (kScrapeHz, fs),
+             kBaseDelaySeconds * fs };
 }
 
 } // namespace brindle

@@ -1,57 +1,52 @@
 #pragma once
 
+#include "Lanes.h"
 #include "Random.h"
-#include "Velto.h"
 
 #include <cstdint>
-#include <numbers>
 
 namespace brindle
 {
 
-// Per-block constants of the wobble modulation.
+// The wobble's modulation sources (Wow.h and Flutter.h turn them into a delay and a gain): the two
+// oscillator phases, a slow random wander of the wow depth towards a target renewed every 50 ms, a
+// faster wander of the flutter depth, and the scrape noise. The engine's random generator lives here
+// too; the hiss (Hiss.h) draws from it after the modulation, every sample.
+
+// Per-block constants of the modulation.
 struct ModulationConstants
 {
-    float wowIncrement;     // radians per sample, 0.8 Hz
-    float flutterIncrement; // radians per sample, 10 Hz
+    float wowIncrement;     // radians per sample
+    float flutterIncrement; // radians per sample
     float scrapeCoefficient;
-    float baseDelay; // samples, 8 ms
+    float baseDelay; // samples
 };
 
 ModulationConstants modulationConstants (float fs);
+
+// The generator's seed: every engine draws the same sequence.
+inline constexpr std::uint32_t kRandomSeed = 0x5EED1234u;
 
 namespace detail
 {
 inline float advancePhase (float phase, float increment)
 {
-    constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
     phase += increment;
-    if (phase > twoPi)
-        phase -= twoPi;
+    if (phase > kTwoPi)
+        phase -= kTwoPi;
     return phase;
 }
 } // namespace detail
 
-// The engine's modulation sources, copied out of it so that a loop can keep them in registers.
+// The sources, as the loops that advance them keep them: by value, in registers.
 struct ModulationSources
 {
-    float wowPhase, flutterPhase, slowWander, fastWander, wanderTarget, scrape;
-
-    static ModulationSources of (const Velto& engine)
-    {
-        return { engine.wowPhase,   engine.flutterPhase, engine.slowWander,
-                 engine.fastWander, engine.wanderTarget, engine.scrape };
-    }
-
-    void storeInto (Velto& engine) const
-    {
-        engine.wowPhase = wowPhase;
-        engine.flutterPhase = flutterPhase;
-        engine.slowWander = slowWander;
-        engine.fastWander = fastWander;
-        engine.wanderTarget = wanderTarget;
-        engine.scrape = scrape;
-    }
+    float wowPhase = 0.0f;
+    float flutterPhase = 0.0f;
+    float slowWander = 0.0f;
+    float fastWander = 0.0f;
+    float wanderTarget = 0.0f;
+    float scrape = 0.0f;
 
     // One sample on: random draws, wander values, oscillator phases, scrape noise. The countdown and
     // generator state are the block's working copies.
@@ -80,6 +75,14 @@ struct ModulationSources
         const float aS = constants.scrapeCoefficient;
         scrape = scrape * aS + scrapeDraw * (1.0f - aS);
     }
+};
+
+// What the engine keeps of the modulation between blocks. `prepare` clears all but the generator.
+struct ModulationState
+{
+    ModulationSources sources;
+    int wanderCountdown = 0; // samples until the next wander target
+    std::uint32_t rng = kRandomSeed;
 };
 
 } // namespace brindle

@@ -1,7 +1,6 @@
 #include "TargetPrelude.h"
 
 #include "EngineChunk.h"
-#include "ModulationDepths.h"
 
 #include "Random.h"
 #include "Simd.h"
@@ -16,10 +15,6 @@ namespace brindle::inline BRINDLE_TARGET::chunk
 
 namespace
 {
-// Second-channel oscillator offsets in radians: decorrelates a mono source fed to both sides.
-constexpr float kWowOffset = 0.9f;
-constexpr float kFlutterOffset = 1.9f;
-
 void padToFour (float* values, int n)
 {
     for (int i = n; i < roundUpToFour (n); ++i)
@@ -28,32 +23,29 @@ void padToFour (float* values, int n)
 } // namespace
 
 template <int numChannels>
-void ModulationRun<numChannels>::finish (const ModulationState& state)
+void ModulationRun<numChannels>::fillHeldControls (const ControlRamp& glide)
 {
-    const int n = length;
-    const int padded = roundUpToFour (n);
-    if (! gliding)
+    // Each step would have added zero, which leaves the first step's values.
+    const GlidedControls value = glide.peek();
+    for (int i = 0; i < roundUpToFour (length); ++i)
     {
-        // Each step would have added zero, which leaves the first step's values.
-        const Glide& glide = state.glide;
-        for (int i = 0; i < padded; ++i)
-        {
-            wobble[i] = glide.wobble + glide.wobbleStep;
-            m.wear[i] = glide.wear + glide.wearStep;
-            m.drive[i] = glide.drive + glide.driveStep;
-            m.mix[i] = glide.mix + glide.mixStep;
-        }
+        wobble[i] = value.wobble;
+        m.wear[i] = value.wear;
+        m.drive[i] = value.drive;
+        m.mix[i] = value.mix;
     }
-    for (float* values : { wobble, slowWander, fastWander, scrape, wowPhase, m.wear, m.drive, m.mix, m.flutterPhase[0] })
-        padToFour (values, n);
-    for (int i = n; i < padded; ++i)
-        hissStates[i] = hissStates[n - 1];
+}
 
-    // Plain arithmetic per sample, which the compiler runs as many samples at a time as the
-    // instruction set's vectors hold: the depths, the delay times from the wow sine (see WowSine.h)
-    // with a note of those whose sine may round the other way, and the flutter.
-    const float fs = state.fs;
-    const float baseDelay = state.constants.baseDelay;
+// Plain arithmetic per sample, which the compiler runs as many samples at a time as the instruction
+// set's vectors hold: the depths, the delay times from the wow sine (see WowSine.h) and the flutter.
+// Where the sine may round the other way from the library's sinf and that would change the delay
+// time (about one sample in a hundred), the library decides.
+template <int numChannels>
+void ModulationRun<numChannels>::findDelayTimes (const ModulationCarry& carry)
+{
+    const int padded = roundUpToFour (length);
+    const float fs = carry.fs;
+    const float baseDelay = carry.constants.baseDelay;
     alignas (16) std::uint8_t doubtful[2][chunk::size];
     for (int i = 0; i < padded; ++i)
     {
@@ -62,8 +54,8 @@ void ModulationRun<numChannels>::finish (const ModulationState& state)
         for (int c = 0; c < numChannels; ++c)
         {
             const FloatChoice sine (preciseSine (c == 0 ? wowPhase[i] : wowPhase[i] + kWowOffset));
-            const float inner = sine.inner * wow + baseDelay + jitter;
-            const float outer = sine.outer * wow + baseDelay + jitter;
+            const float inner = delayTime (sine.inner, wow, baseDelay, jitter);
+            const float outer = delayTime (sine.outer, wow, baseDelay, jitter);
             m.delayTime[c][i] = sine.upper ? outer : inner;
             doubtful[c][i] = sine.close & (inner != outer);
         }
@@ -72,18 +64,7 @@ void ModulationRun<numChannels>::finish (const ModulationState& state)
             m.flutterPhase[1][i] = m.flutterPhase[0][i] + kFlutterOffset;
     }
 
-    // The hiss draws, one per channel, continue from each sample's generator state.
-    for (int i = 0; i < padded; ++i)
-    {
-        std::uint32_t draws = hissStates[i];
-        const float left = (float) nextRandomBits (draws) * 0x1p-31f;
-        const float right = numChannels == 2 ? (float) nextRandomBits (draws) * 0x1p-31f : 0.0f;
-        m.hissDraw[2 * i] = left;
-        m.hissDraw[2 * i + 1] = right;
-    }
-
-    // The library's sine where the rounding is in doubt (about one sample in a hundred), looked for four
-    // flags at a time.
+    // The doubtful ones looked for four flags at a time.
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < padded; i += 4)
         {
@@ -95,10 +76,39 @@ void ModulationRun<numChannels>::finish (const ModulationState& state)
                 if (doubtful[c][j] != 0)
                 {
                     const float phase = c == 0 ? wowPhase[j] : wowPhase[j] + kWowOffset;
-                    m.delayTime[c][j] = std::sin (phase) * wowDepth (slowWander[j], wobble[j], fs) + baseDelay
-                                        + scrapeDepth (scrape[j], wobble[j], fs);
+                    m.delayTime[c][j] = delayTime (std::sin (phase), wowDepth (slowWander[j], wobble[j], fs),
+                                                   baseDelay, scrapeDepth (scrape[j], wobble[j], fs));
                 }
         }
+}
+
+// The hiss draws, one per channel, continue from each sample's generator state.
+template <int numChannels>
+void ModulationRun<numChannels>::drawHiss()
+{
+    for (int i = 0; i < roundUpToFour (length); ++i)
+    {
+        std::uint32_t draws = hissStates[i];
+        const float left = nextRandom (draws);
+        const float right = numChannels == 2 ? nextRandom (draws) : 0.0f;
+        m.hissDraw[2 * i] = left;
+        m.hissDraw[2 * i + 1] = right;
+    }
+}
+
+template <int numChannels>
+void ModulationRun<numChannels>::finish (const ModulationCarry& carry)
+{
+    const int n = length;
+    if (! gliding)
+        fillHeldControls (carry.glide);
+    for (float* values : { wobble, slowWander, fastWander, scrape, wowPhase, m.wear, m.drive, m.mix, m.flutterPhase[0] })
+        padToFour (values, n);
+    for (int i = n; i < roundUpToFour (n); ++i)
+        hissStates[i] = hissStates[n - 1];
+
+    findDelayTimes (carry);
+    drawHiss();
 }
 
 template class ModulationRun<1>;

@@ -10,11 +10,6 @@ namespace
 using simd::Float4;
 using simd::Wide;
 
-int roundUpToFour (int n)
-{
-    return (n + 3) & ~3;
-}
-
 // x[0 … n−1] followed by zeros up to the next multiple of four.
 void copyPadded (const float* x, int n, float* to)
 {

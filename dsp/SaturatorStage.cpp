@@ -12,27 +12,6 @@ namespace
 using simd::Float4;
 using simd::Wide;
 
-// The magnetisation's one-pole step s' = s + a·(d − s) is linear, so after the four sub-samples p of
-// a base sample it is b^(p+1)·s + c[p], b = 1 − a, where c[p] is what the steps make of a start of
-// zero: c[0] = a·d0, c[p] = b·c[p − 1] + a·dp. The c depend only on the directions, so they are worked
-// out for many base samples at once; what remains serial is one multiply and add per base sample
-// instead of four steps. This rounds differently from stepping (by an ulp or so of the state, far
-// below anything the hysteresis depth of at most a few hundredths lets through to the output); the
-// directions themselves, which a rounding error could flip, are computed exactly as before.
-struct HysteresisSteps
-{
-    float a;
-    float powers[4]; // b, b², b³, b⁴
-
-    explicit HysteresisSteps (float aHyst) : a (aHyst)
-    {
-        const float b = 1.0f - aHyst;
-        powers[0] = b;
-        for (int p = 1; p < 4; ++p)
-            powers[p] = powers[p - 1] * b;
-    }
-};
-
 // What runs from one group of base samples to the next, per channel: u of the last sub-sample, and
 // the magnetisation.
 struct SaturatorCarry
@@ -62,7 +41,7 @@ void prepareGroup (const Work& work, int i, int count, const ControlRun& control
     const auto constant = simd::VectorTraits<V>::constant;
     const V k = simd::loadAs<V> (controls.k + i);
     const V t0 = simd::loadAs<V> (controls.t0 + i);
-    const V a = constant (steps.a), b = constant (steps.powers[0]), zero = constant (0.0f);
+    const V a = constant (steps.a);
 
     group.i = i;
     alignas (64) float ends[numChannels][width];
@@ -75,9 +54,8 @@ void prepareGroup (const Work& work, int i, int count, const ControlRun& control
         V before = simd::shiftInLast (constant (carry.previous[c]), u[3]);
         for (int p = 0; p < 4; ++p)
         {
-            const V rising = simd::greaterOrEqual (u[p] - before, zero);
-            const V pull = simd::select (rising, a, zero - a); // a·direction
-            group.fromZero[c][p] = p == 0 ? pull : b * group.fromZero[c][p - 1] + pull;
+            const V pull = hysteresisPull (u[p], before, a);
+            group.fromZero[c][p] = p == 0 ? pull : hysteresisFromZero (group.fromZero[c][p - 1], pull, steps);
             group.shifted[c][p] = u[p] + t0;
             before = u[p];
         }
@@ -91,7 +69,7 @@ void prepareGroup (const Work& work, int i, int count, const ControlRun& control
         {
             group.starts[c][lane] = carry.magnetisation[c];
             if (lane < count)
-                carry.magnetisation[c] = steps.powers[3] * carry.magnetisation[c] + ends[c][lane];
+                carry.magnetisation[c] = magnetisationAt (3, carry.magnetisation[c], ends[c][lane], steps);
         }
 }
 
@@ -100,7 +78,6 @@ template <typename V, int numChannels>
 void finishGroup (Work& work, const ControlRun& controls, const HysteresisSteps& steps,
                   const SaturatorGroup<V, numChannels>& group)
 {
-    const auto constant = simd::VectorTraits<V>::constant;
     const int i = group.i;
     const V t0 = simd::loadAs<V> (controls.t0 + i);
     const V h = simd::loadAs<V> (controls.h + i);
@@ -108,10 +85,8 @@ void finishGroup (Work& work, const ControlRun& controls, const HysteresisSteps&
     {
         const V start = simd::loadAs<V> (group.starts[c]);
         for (int p = 0; p < 4; ++p)
-        {
-            const V magnetisation = constant (steps.powers[p]) * start + group.fromZero[c][p];
-            simd::store (work.sub[c].at (p) + i, simd::tanh (group.shifted[c][p] + h * magnetisation) - t0);
-        }
+            simd::store (work.sub[c].at (p) + i,
+                         saturated (group.shifted[c][p], t0, h, magnetisationAt (p, start, group.fromZero[c][p], steps)));
     }
 }
 } // namespace
@@ -119,15 +94,15 @@ void finishGroup (Work& work, const ControlRun& controls, const HysteresisSteps&
 // The tanh saturator with its hysteresis term, in place on the upsampled streams: groups of base
 // samples as wide as the widest vector, then groups of four for the rest.
 template <int numChannels>
-void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Work& work)
+void saturate (Channels& channels, int n, float aHyst, const ControlRun& controls, Work& work)
 {
     SaturatorCarry carry {};
     for (int c = 0; c < numChannels; ++c)
     {
-        Velto::Channel& channel = engine.ch[(size_t) c];
-        carry.previous[c] = channel.satPrev;
-        carry.magnetisation[c] = channel.hysteresis;
-        channel.satPrev = controls.k[n - 1] * work.sub[c].at (3)[n - 1];
+        Saturator<float>& saturator = channels[(size_t) c].saturator;
+        carry.previous[c] = saturator.previous;
+        carry.magnetisation[c] = saturator.magnetisation;
+        saturator.previous = controls.k[n - 1] * work.sub[c].at (3)[n - 1];
     }
 
     // Each group's serial chain comes before the tanh of the group ahead of it, which does not wait
@@ -152,10 +127,10 @@ void saturate (Velto& engine, int n, float aHyst, const ControlRun& controls, Wo
     }
 
     for (int c = 0; c < numChannels; ++c)
-        engine.ch[(size_t) c].hysteresis = carry.magnetisation[c];
+        channels[(size_t) c].saturator.magnetisation = carry.magnetisation[c];
 }
 
-template void saturate<1> (Velto&, int, float, const ControlRun&, Work&);
-template void saturate<2> (Velto&, int, float, const ControlRun&, Work&);
+template void saturate<1> (Channels&, int, float, const ControlRun&, Work&);
+template void saturate<2> (Channels&, int, float, const ControlRun&, Work&);
 
 } // namespace brindle::inline BRINDLE_TARGET::chunk

@@ -1,7 +1,6 @@
 #include "TargetPrelude.h"
 
 #include "EngineChunk.h"
-#include "ModulationDepths.h"
 
 #include "DelayLine.h"
 #include "Random.h"
@@ -18,142 +17,136 @@ namespace
 {
 using simd::Float4;
 
-// Second-channel oscillator offsets in radians, as in the modulation stage.
-constexpr float kWowOffset = 0.9f;
-constexpr float kFlutterOffset = 1.9f;
-
 // The delay line, head bump and compressor of one channel for one sample: the saturator's input.
-float frontSample (Velto& engine, Velto::Channel& channel, float x, float delayTime, const BlockConstants& block,
+float frontSample (ChannelState& channel, float x, float delaySamples, const BlockConstants& block,
                    const ControlRun& controls, int i)
 {
-    const float y = delayLineStep (channel.delay, channel.writePos, engine.delayLength, x, delayTime);
-    channel.bumpState = channel.bumpState + block.aBump * (y - channel.bumpState);
-    const float yb = y + controls.bumpGain[i] * channel.bumpState;
-    const float level = std::abs (yb);
-    const float aEnv = level > channel.envelope ? block.attackCoefficient : block.releaseCoefficient;
-    channel.envelope = channel.envelope + aEnv * (level - channel.envelope);
-    return yb * (1.0f / (1.0f + channel.envelope * controls.compAmount[i]));
+    DelayLine& line = channel.delay;
+    const float y = delayLineStep (line.samples, line.writePos, line.length, x, delaySamples);
+    const float yb = channel.headBump.step (y, block.aBump, controls.bumpGain[i]);
+    const float envelope = channel.compressor.follow (yb, block.attackCoefficient, block.releaseCoefficient);
+    return compress (yb, envelope, controls.compAmount[i]);
 }
 
-// The tanh saturator with its hysteresis on one channel's four sub-samples, side by side. The
-// magnetisation follows the directions in the same closed form as the block stage (b^(p+1)·s + c[p]),
-// so that a stream comes out the same whatever the block sizes.
-std::array<float, 4> saturateSample (Velto::Channel& channel, const std::array<float, 4>& up, float aHyst,
-                                     const ControlRun& controls, int i)
+// The saturator on one channel's four sub-samples, side by side, in the same closed form as the block
+// stage (Saturator.h), so that a stream comes out the same whatever the block sizes.
+std::array<float, 4> saturateSample (Saturator<float>& saturator, const std::array<float, 4>& up,
+                                     const HysteresisSteps& steps, const ControlRun& controls, int i)
 {
     const float k = controls.k[i], t0 = controls.t0[i], h = controls.h[i];
-    const float b = 1.0f - aHyst;
-    float powers[4] = { b };
-    for (int p = 1; p < 4; ++p)
-        powers[p] = powers[p - 1] * b;
-
-    alignas (16) float arguments[4];
-    float previous = channel.satPrev;
+    alignas (16) float shifted[4], magnetisation[4];
+    float previous = saturator.previous;
     float fromZero = 0.0f;
-    const float start = channel.hysteresis;
+    const float start = saturator.magnetisation;
     for (int p = 0; p < 4; ++p)
     {
         const float u = k * up[(size_t) p];
-        const float pull = u - previous >= 0.0f ? aHyst : 0.0f - aHyst;
-        fromZero = p == 0 ? pull : b * fromZero + pull;
-        arguments[p] = (u + t0) + h * (powers[p] * start + fromZero);
+        const float pull = hysteresisPull (u, previous, steps.a);
+        fromZero = p == 0 ? pull : hysteresisFromZero (fromZero, pull, steps);
+        shifted[p] = u + t0;
+        magnetisation[p] = magnetisationAt (p, start, fromZero, steps);
         previous = u;
     }
-    channel.satPrev = previous;
-    channel.hysteresis = powers[3] * start + fromZero;
+    saturator.previous = previous;
+    saturator.magnetisation = magnetisationAt (3, start, fromZero, steps);
 
-    alignas (16) std::array<float, 4> saturated;
-    simd::store (saturated.data(), simd::tanh (simd::load (arguments)) - simd::broadcast (t0));
-    return saturated;
+    alignas (16) std::array<float, 4> out;
+    simd::store (out.data(), saturated (simd::load (shifted), simd::broadcast (t0), simd::broadcast (h),
+                                        simd::load (magnetisation)));
+    return out;
 }
 
-// Make-up, DC blocker, hiss and high-frequency loss of one channel for one sample.
-float backSample (Velto::Channel& channel, float v, float hissDraw, const BlockConstants& block,
+// Make-up, DC blocker, hiss and high-frequency loss of one channel for one sample: the wet sample.
+float backSample (ChannelState& channel, float v, float hissDraw, const BlockConstants& block,
                   const ControlRun& controls, int i)
 {
-    const float z = v * controls.makeUp[i];
-    const float d = z - channel.dcIn + 0.9995f * channel.dcOut;
-    channel.dcIn = z;
-    channel.dcOut = d;
-    channel.hissState = channel.hissState + block.aHiss * (hissDraw - channel.hissState);
-    channel.hfState = channel.hfState + controls.aHF[i] * (d + controls.hissGain[i] * channel.hissState - channel.hfState);
-    return channel.hfState;
+    const float d = channel.dcBlocker.step (v * controls.makeUp[i]);
+    const float hiss = channel.hiss.step (hissDraw, block.aHiss);
+    return channel.hfLoss.step (d + controls.hissGain[i] * hiss, controls.aHF[i]);
+}
+
+// Both channels' oversamplers around the saturator; they run together, so that their chains of
+// additions overlap.
+template <int numChannels>
+void saturateOversampled (Channels& channels, const float (&s)[2], const HysteresisSteps& steps,
+                          const ControlRun& controls, int i, float (&v)[2])
+{
+    std::array<float, 4> sub[2];
+    if constexpr (numChannels == 2)
+        OS4::upsample (channels[0].oversampler, s[0], channels[1].oversampler, s[1], sub);
+    else
+        sub[0] = channels[0].oversampler.upsample (s[0]);
+    for (int c = 0; c < numChannels; ++c)
+        sub[c] = saturateSample (channels[(size_t) c].saturator, sub[c], steps, controls, i);
+    if constexpr (numChannels == 2)
+        OS4::downsample (channels[0].oversampler, sub[0], channels[1].oversampler, sub[1], v);
+    else
+        v[0] = channels[0].oversampler.downsample (sub[0]);
 }
 } // namespace
 
 template <int numChannels>
-void processShort (Velto& engine, float* const* io, int n, const BlockConstants& block, Glide& glide,
-                   bool toneGlides, ControlRun& controls, int& countdown, std::uint32_t& rngState, double& sumIn,
-                   double& sumOut)
+void processShort (EngineState& state, float* const* io, int n, const BlockConstants& block, ControlRamp& glide,
+                   bool toneGlides, ControlRun& controls, double& sumIn, double& sumOut)
 {
-    const float fs = engine.sampleRate;
+    const float fs = state.sampleRate;
     alignas (16) float wobble[4], wear[4], drive[4], mix[4];
     for (int i = 0; i < 4; ++i)
     {
-        if (i < n)
-            glide.advance();
-        wobble[i] = glide.wobble;
-        wear[i] = glide.wear;
-        drive[i] = glide.drive;
-        mix[i] = glide.mix;
+        const GlidedControls value = i < n ? glide.advance() : glide.value;
+        wobble[i] = value.wobble;
+        wear[i] = value.wear;
+        drive[i] = value.drive;
+        mix[i] = value.mix;
     }
     if (toneGlides)
         sampleControls (block, fs, wear, drive, 4, controls);
 
-    ModulationSources sources = ModulationSources::of (engine);
+    Channels& channels = state.channels;
+    ModulationState& modulation = state.modulation;
+    ModulationSources sources = modulation.sources;
+    const HysteresisSteps steps (block.aHyst);
     for (int i = 0; i < n; ++i)
     {
-        sources.advance (block.modulation, fs, countdown, rngState);
+        sources.advance (block.modulation, fs, modulation.wanderCountdown, modulation.rng);
         float hissDraw[2];
         for (int c = 0; c < numChannels; ++c)
-            hissDraw[c] = nextRandom (rngState);
+            hissDraw[c] = nextRandom (modulation.rng);
 
         const float wow = wowDepth (sources.slowWander, wobble[i], fs);
         const float jitter = scrapeDepth (sources.scrape, wobble[i], fs);
-        const float depth = flutterDepth (sources.fastWander, wobble[i]);
-
-        alignas (16) float flutterPhase[4] = { sources.flutterPhase, sources.flutterPhase + kFlutterOffset, 0.0f, 0.0f };
         float s[2];
         for (int c = 0; c < numChannels; ++c)
         {
-            const float phiW = c == 0 ? sources.wowPhase : sources.wowPhase + kWowOffset;
-            const float delayTime = std::sin (phiW) * wow + block.modulation.baseDelay + jitter;
+            const float phase = c == 0 ? sources.wowPhase : sources.wowPhase + kWowOffset;
             const float x = io[c][i];
             sumIn += (double) x * (double) x;
-            s[c] = frontSample (engine, engine.ch[(size_t) c], x, delayTime, block, controls, i);
+            s[c] = frontSample (channels[(size_t) c], x, delayTime (std::sin (phase), wow, block.modulation.baseDelay, jitter),
+                                block, controls, i);
         }
 
-        // Both channels' oversampling filters run together, so their chains of additions overlap.
-        std::array<float, 4> sub[2];
         float wet[2];
-        if constexpr (numChannels == 2)
-            OS4::upsample (engine.ch[0].os, s[0], engine.ch[1].os, s[1], sub);
-        else
-            sub[0] = engine.ch[0].os.upsample (s[0]);
+        saturateOversampled<numChannels> (channels, s, steps, controls, i, wet);
         for (int c = 0; c < numChannels; ++c)
-            sub[c] = saturateSample (engine.ch[(size_t) c], sub[c], block.aHyst, controls, i);
-        if constexpr (numChannels == 2)
-            OS4::downsample (engine.ch[0].os, sub[0], engine.ch[1].os, sub[1], wet);
-        else
-            wet[0] = engine.ch[0].os.downsample (sub[0]);
-        for (int c = 0; c < numChannels; ++c)
-            wet[c] = backSample (engine.ch[(size_t) c], wet[c], hissDraw[c], block, controls, i);
+            wet[c] = backSample (channels[(size_t) c], wet[c], hissDraw[c], block, controls, i);
 
+        alignas (16) float phases[4] = { sources.flutterPhase, sources.flutterPhase + kFlutterOffset, 0.0f, 0.0f };
         alignas (16) float flutter[4];
-        simd::store (flutter, simd::broadcast (1.0f) + simd::broadcast (depth) * simd::sin (simd::load (flutterPhase)));
+        simd::store (flutter, flutterFactor (simd::broadcast (flutterDepth (sources.fastWander, wobble[i])),
+                                             simd::sin (simd::load (phases))));
         for (int c = 0; c < numChannels; ++c)
         {
-            const float out = io[c][i] * (1.0f - mix[i]) + mix[i] * wet[c] * flutter[c];
+            const float out = dryWetMix (io[c][i], mix[i], wet[c], flutter[c]);
             io[c][i] = out;
             sumOut += (double) out * (double) out;
         }
     }
-    sources.storeInto (engine);
+    modulation.sources = sources;
 }
 
-template void processShort<1> (Velto&, float* const*, int, const BlockConstants&, Glide&, bool, ControlRun&, int&,
-                               std::uint32_t&, double&, double&);
-template void processShort<2> (Velto&, float* const*, int, const BlockConstants&, Glide&, bool, ControlRun&, int&,
-                               std::uint32_t&, double&, double&);
+template void processShort<1> (EngineState&, float* const*, int, const BlockConstants&, ControlRamp&, bool,
+                               ControlRun&, double&, double&);
+template void processShort<2> (EngineState&, float* const*, int, const BlockConstants&, ControlRamp&, bool,
+                               ControlRun&, double&, double&);
 
 } // namespace brindle::inline BRINDLE_TARGET::chunk

@@ -5,6 +5,7 @@
 // scalar float operation it replaces, so vectorising a loop over samples leaves its results intact.
 // No fused multiply-adds anywhere: the engine is built with -ffp-contract=off.
 
+#include "Lanes.h"
 #include "Target.h"
 
 #include <cstdint>
@@ -28,6 +29,20 @@
 namespace brindle::inline BRINDLE_TARGET::simd
 {
 
+// One naming scheme for every width: load<V> (p), broadcast<V> (x) and broadcastInt<I> (x) for the
+// vector types below, Float4 (and Int4) when no type is named; the operators and store overload on it.
+struct Float4;
+struct Int4;
+
+template <typename V = Float4>
+V load (const float* p);
+
+template <typename V = Float4>
+V broadcast (float x);
+
+template <typename I = Int4>
+I broadcastInt (std::int32_t x);
+
 #if defined(BRINDLE_SIMD_SSE)
 
 struct Float4
@@ -40,9 +55,11 @@ struct Int4
     __m128i v;
 };
 
+template <>
 inline Float4 load (const float* p) { return { _mm_loadu_ps (p) }; }
 inline Float4 loadAligned (const float* p) { return { _mm_load_ps (p) }; } // p on a 16-byte boundary
 inline void store (float* p, Float4 a) { _mm_storeu_ps (p, a.v); }
+template <>
 inline Float4 broadcast (float x) { return { _mm_set1_ps (x) }; }
 
 inline Float4 operator+ (Float4 a, Float4 b) { return { _mm_add_ps (a.v, b.v) }; }
@@ -116,6 +133,7 @@ inline Float4 oddLanes (Float4 a, Float4 b) { return { _mm_shuffle_ps (a.v, b.v,
 
 inline Int4 bitsOf (Float4 a) { return { _mm_castps_si128 (a.v) }; }
 inline Float4 fromBits (Int4 a) { return { _mm_castsi128_ps (a.v) }; }
+template <>
 inline Int4 broadcastInt (std::int32_t x) { return { _mm_set1_epi32 (x) }; }
 inline Int4 operator+ (Int4 a, Int4 b) { return { _mm_add_epi32 (a.v, b.v) }; }
 inline Int4 operator- (Int4 a, Int4 b) { return { _mm_sub_epi32 (a.v, b.v) }; }
@@ -149,9 +167,11 @@ struct Int4
     int32x4_t v;
 };
 
+template <>
 inline Float4 load (const float* p) { return { vld1q_f32 (p) }; }
 inline Float4 loadAligned (const float* p) { return { vld1q_f32 (p) }; }
 inline void store (float* p, Float4 a) { vst1q_f32 (p, a.v); }
+template <>
 inline Float4 broadcast (float x) { return { vdupq_n_f32 (x) }; }
 
 inline Float4 operator+ (Float4 a, Float4 b) { return { vaddq_f32 (a.v, b.v) }; }
@@ -215,6 +235,7 @@ inline Float4 oddLanes (Float4 a, Float4 b) { return { vuzp2q_f32 (a.v, b.v) }; 
 
 inline Int4 bitsOf (Float4 a) { return { vreinterpretq_s32_f32 (a.v) }; }
 inline Float4 fromBits (Int4 a) { return { vreinterpretq_f32_s32 (a.v) }; }
+template <>
 inline Int4 broadcastInt (std::int32_t x) { return { vdupq_n_s32 (x) }; }
 inline Int4 operator+ (Int4 a, Int4 b) { return { vaddq_s32 (a.v, b.v) }; }
 inline Int4 operator- (Int4 a, Int4 b) { return { vsubq_s32 (a.v, b.v) }; }
@@ -267,9 +288,11 @@ inline Int4 eachLane (Int4 a, Int4 b, Op op)
     return r;
 }
 
+template <>
 inline Float4 load (const float* p) { return { { p[0], p[1], p[2], p[3] } }; }
 inline Float4 loadAligned (const float* p) { return load (p); }
 inline void store (float* p, Float4 a) { std::memcpy (p, a.v, sizeof (a.v)); }
+template <>
 inline Float4 broadcast (float x) { return { { x, x, x, x } }; }
 
 inline Float4 operator+ (Float4 a, Float4 b) { return eachLane (a, b, [] (float x, float y) { return x + y; }); }
@@ -375,6 +398,7 @@ inline Float4 fromBits (Int4 a)
     return r;
 }
 
+template <>
 inline Int4 broadcastInt (std::int32_t x) { return { { x, x, x, x } }; }
 
 // Integer lanes wrap like the vector units do.
@@ -450,10 +474,11 @@ struct Int8
     __m256i v;
 };
 
-inline Float8 load8 (const float* p) { return { _mm256_loadu_ps (p) }; }
+template <>
+inline Float8 load (const float* p) { return { _mm256_loadu_ps (p) }; }
 inline void store (float* p, Float8 a) { _mm256_storeu_ps (p, a.v); }
-inline Float8 broadcast8 (float x) { return { _mm256_set1_ps (x) }; }
-inline Float8 broadcastFrom8 (const float* p) { return { _mm256_broadcast_ss (p) }; }
+template <>
+inline Float8 broadcast (float x) { return { _mm256_set1_ps (x) }; }
 
 inline Float8 operator+ (Float8 a, Float8 b) { return { _mm256_add_ps (a.v, b.v) }; }
 inline Float8 operator- (Float8 a, Float8 b) { return { _mm256_sub_ps (a.v, b.v) }; }
@@ -468,11 +493,12 @@ inline Float8 bitAnd (Float8 a, Float8 b) { return { _mm256_and_ps (a.v, b.v) };
 inline Float8 bitOr (Float8 a, Float8 b) { return { _mm256_or_ps (a.v, b.v) }; }
 inline Float8 bitXor (Float8 a, Float8 b) { return { _mm256_xor_ps (a.v, b.v) }; }
 inline Float8 bitAndNot (Float8 a, Float8 b) { return { _mm256_andnot_ps (a.v, b.v) }; }
-inline Float8 abs (Float8 a) { return bitAndNot (broadcast8 (-0.0f), a); }
+inline Float8 abs (Float8 a) { return bitAndNot (broadcast<Float8> (-0.0f), a); }
 
 inline Int8 bitsOf (Float8 a) { return { _mm256_castps_si256 (a.v) }; }
 inline Float8 fromBits (Int8 a) { return { _mm256_castsi256_ps (a.v) }; }
-inline Int8 broadcastInt8 (std::int32_t x) { return { _mm256_set1_epi32 (x) }; }
+template <>
+inline Int8 broadcastInt (std::int32_t x) { return { _mm256_set1_epi32 (x) }; }
 inline Int8 operator+ (Int8 a, Int8 b) { return { _mm256_add_epi32 (a.v, b.v) }; }
 inline Int8 operator- (Int8 a, Int8 b) { return { _mm256_sub_epi32 (a.v, b.v) }; }
 inline Int8 operator& (Int8 a, Int8 b) { return { _mm256_and_si256 (a.v, b.v) }; }
@@ -507,9 +533,11 @@ struct Int16
     __m512i v;
 };
 
-inline Float16 load16 (const float* p) { return { _mm512_loadu_ps (p) }; }
+template <>
+inline Float16 load (const float* p) { return { _mm512_loadu_ps (p) }; }
 inline void store (float* p, Float16 a) { _mm512_storeu_ps (p, a.v); }
-inline Float16 broadcast16 (float x) { return { _mm512_set1_ps (x) }; }
+template <>
+inline Float16 broadcast (float x) { return { _mm512_set1_ps (x) }; }
 
 inline Float16 operator+ (Float16 a, Float16 b) { return { _mm512_add_ps (a.v, b.v) }; }
 inline Float16 operator- (Float16 a, Float16 b) { return { _mm512_sub_ps (a.v, b.v) }; }
@@ -539,11 +567,12 @@ inline Float16 bitAnd (Float16 a, Float16 b) { return { _mm512_and_ps (a.v, b.v)
 inline Float16 bitOr (Float16 a, Float16 b) { return { _mm512_or_ps (a.v, b.v) }; }
 inline Float16 bitXor (Float16 a, Float16 b) { return { _mm512_xor_ps (a.v, b.v) }; }
 inline Float16 bitAndNot (Float16 a, Float16 b) { return { _mm512_andnot_ps (a.v, b.v) }; }
-inline Float16 abs (Float16 a) { return bitAndNot (broadcast16 (-0.0f), a); }
+inline Float16 abs (Float16 a) { return bitAndNot (broadcast<Float16> (-0.0f), a); }
 
 inline Int16 bitsOf (Float16 a) { return { _mm512_castps_si512 (a.v) }; }
 inline Float16 fromBits (Int16 a) { return { _mm512_castsi512_ps (a.v) }; }
-inline Int16 broadcastInt16 (std::int32_t x) { return { _mm512_set1_epi32 (x) }; }
+template <>
+inline Int16 broadcastInt (std::int32_t x) { return { _mm512_set1_epi32 (x) }; }
 inline Int16 operator+ (Int16 a, Int16 b) { return { _mm512_add_epi32 (a.v, b.v) }; }
 inline Int16 operator- (Int16 a, Int16 b) { return { _mm512_sub_epi32 (a.v, b.v) }; }
 inline Int16 operator& (Int16 a, Int16 b) { return { _mm512_and_si512 (a.v, b.v) }; }
@@ -571,49 +600,57 @@ inline void transpose (Float4& a, Float4& b, Float4& c, Float4& d)
     d = highHalves (ab1, cd1);
 }
 
-// The integer vector type that goes with a float vector type, and constants of either.
+// The integer vector type that goes with a float vector type, and constants of either (Lanes.h
+// declares the traits for the engine's steps, which are written for a float or any of these).
 template <typename V>
-struct VectorTraits;
+using VectorTraits = LaneTraits<V>;
+
+} // namespace brindle::inline BRINDLE_TARGET::simd
+
+namespace brindle
+{
 
 template <>
-struct VectorTraits<float>
+struct LaneTraits<BRINDLE_TARGET::simd::Float4>
 {
-    static float constant (float x) { return x; }
-};
-
-template <>
-struct VectorTraits<Float4>
-{
-    using Int = Int4;
+    using Float = BRINDLE_TARGET::simd::Float4;
+    using Int = BRINDLE_TARGET::simd::Int4;
     static constexpr int lanes = 4;
-    static Float4 constant (float x) { return broadcast (x); }
-    static Int4 constantInt (std::int32_t x) { return broadcastInt (x); }
-    static Float4 loadFrom (const float* p) { return load (p); }
+    static Float constant (float x) { return BRINDLE_TARGET::simd::broadcast<Float> (x); }
+    static Int constantInt (std::int32_t x) { return BRINDLE_TARGET::simd::broadcastInt<Int> (x); }
+    static Float loadFrom (const float* p) { return BRINDLE_TARGET::simd::load<Float> (p); }
 };
 
 #if defined(BRINDLE_SIMD_AVX)
 template <>
-struct VectorTraits<Float8>
+struct LaneTraits<BRINDLE_TARGET::simd::Float8>
 {
-    using Int = Int8;
+    using Float = BRINDLE_TARGET::simd::Float8;
+    using Int = BRINDLE_TARGET::simd::Int8;
     static constexpr int lanes = 8;
-    static Float8 constant (float x) { return broadcast8 (x); }
-    static Int8 constantInt (std::int32_t x) { return broadcastInt8 (x); }
-    static Float8 loadFrom (const float* p) { return load8 (p); }
+    static Float constant (float x) { return BRINDLE_TARGET::simd::broadcast<Float> (x); }
+    static Int constantInt (std::int32_t x) { return BRINDLE_TARGET::simd::broadcastInt<Int> (x); }
+    static Float loadFrom (const float* p) { return BRINDLE_TARGET::simd::load<Float> (p); }
 };
 #endif
 
 #if defined(BRINDLE_TARGET_AVX512)
 template <>
-struct VectorTraits<Float16>
+struct LaneTraits<BRINDLE_TARGET::simd::Float16>
 {
-    using Int = Int16;
+    using Float = BRINDLE_TARGET::simd::Float16;
+    using Int = BRINDLE_TARGET::simd::Int16;
     static constexpr int lanes = 16;
-    static Float16 constant (float x) { return broadcast16 (x); }
-    static Int16 constantInt (std::int32_t x) { return broadcastInt16 (x); }
-    static Float16 loadFrom (const float* p) { return load16 (p); }
+    static Float constant (float x) { return BRINDLE_TARGET::simd::broadcast<Float> (x); }
+    static Int constantInt (std::int32_t x) { return BRINDLE_TARGET::simd::broadcastInt<Int> (x); }
+    static Float loadFrom (const float* p) { return BRINDLE_TARGET::simd::load<Float> (p); }
 };
 #endif
+
+} // namespace brindle
+
+namespace brindle::inline BRINDLE_TARGET::simd
+{
 
 // The widest vector of the instruction set, for the stages whose work spreads across many lanes.
 #if defined(BRINDLE_TARGET_AVX512)

@@ -1,70 +1,65 @@
 #include "TapeControls.h"
 
+#include "HeadBump.h"
+#include "HfLoss.h"
+#include "Hiss.h"
+#include "Saturator.h"
+#include "WearCompressor.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace brindle
 {
 
 namespace
 {
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-
-// Ferric, Chrome, Metal.
-constexpr float driveMulT[3] = { 1.15f, 1.0f, 0.85f };
-constexpr float hfMulT[3] = { 0.85f, 1.0f, 1.25f };
-constexpr float coercT[3] = { 1.2f, 1.0f, 0.8f };
-
-float onePoleCoefficient (float hz, float fs)
+// The three formulations, in the order of the tape control.
+struct Formulation
 {
-    return 1.0f - std::exp (-kTwoPi * hz / fs);
-}
+    float driveMul;   // saturator gain factor
+    float hfMul;      // high-frequency-loss cutoff factor
+    float coercivity; // hysteresis depth factor
+};
 
+constexpr Formulation kFormulations[3] = {
+    { 1.15f, 0.85f, 1.2f }, // Ferric
+    { 1.0f, 1.0f, 1.0f },   // Chrome
+    { 0.85f, 1.25f, 0.8f }, // Metal
+};
 } // namespace
-
-float driveGain (float drive)
-{
-    return std::pow (10.0f, 12.0f * drive / 20.0f);
-}
 
 BlockConstants blockConstants (float fs, int tape)
 {
-    const int t = std::clamp (tape, 0, 2);
-    const float attackExponent = -kTwoPi * 80.0f / fs;
-    const float releaseExponent = -kTwoPi * 6.0f / fs;
-    return { attackExponent,
-             releaseExponent,
-             1.0f - std::exp (attackExponent),
-             1.0f - std::exp (releaseExponent),
-             onePoleCoefficient (110.0f, fs),
-             onePoleCoefficient (2000.0f, fs),
-             1.0f - std::exp (-kTwoPi * 1500.0f / (4.0f * fs)),
-             driveMulT[t],
-             hfMulT[t],
-             0.02f * coercT[t],
+    const Formulation& f = kFormulations[std::clamp (tape, 0, 2)];
+    return { onePoleCoefficient (kCompressorAttackHz, fs),
+             onePoleCoefficient (kCompressorReleaseHz, fs),
+             onePoleCoefficient (kHeadBumpHz, fs),
+             onePoleCoefficient (kHissShapingHz, fs),
+             onePoleCoefficient (kHysteresisHz, 4.0f * fs),
+             f.driveMul,
+             f.hfMul,
+             f.coercivity,
              modulationConstants (fs) };
 }
 
 SampleControls sampleControls (const BlockConstants& block, float fs, float wear, float mix, float drive)
 {
     SampleControls c {};
+    c.aHF = hfLossCoefficient (wear, block.hfMul, fs, [] (float w) { return std::pow (kHfRatio, w); });
 
-    const float w = std::clamp (wear, 0.0f, 1.0f);
-    const float fHF = std::min (15000.0f * std::pow (kHfRatio, w) * block.hfMul, 0.45f * fs);
-    c.aHF = onePoleCoefficient (fHF, fs);
-
-    c.g = (1.0f + 2.5f * wear) * block.driveMul;
-    c.t0 = std::tanh (0.05f * wear * c.g);
-    c.slope = c.g * (1.0f - c.t0 * c.t0);
     c.dg = driveGain (drive);
-    c.makeUp = (1.04f / std::max (c.slope, 0.25f)) * (1.0f / c.dg);
-    c.compAmount = 1.5f * wear;
-    c.bumpGain = (0.6f * wear + 0.4f) * 0.45f;
-    c.hissGain = 0.0008f * (wear * wear);
+    const SaturatorCurve<float> curve = saturatorCurve (wear, c.dg, block.driveMul, block.coercivity);
+    c.g = curve.g;
+    c.t0 = curve.t0;
+    c.slope = curve.slope;
+    c.makeUp = curve.makeUp;
+    c.k = curve.k;
+    c.h = curve.h;
 
-    c.k = c.dg * c.g;
-    c.h = -wear * block.coerc;
+    c.compAmount = compressorAmount (wear);
+    c.bumpGain = headBumpGain (wear);
+    c.hissGain = hissGain (wear);
     c.dryGain = 1.0f - mix;
     return c;
 }

@@ -9,16 +9,14 @@ namespace brindle
 // Values fixed for a whole block: rate-dependent coefficients and the formulation's factors.
 struct BlockConstants
 {
-    float attackExponent;  // of the wear compressor's level detector
-    float releaseExponent;
-    float attackCoefficient;  // 1 − e^exponent, the same every sample
+    float attackCoefficient;  // of the wear compressor's level detector
     float releaseCoefficient;
-    float aBump;           // 110 Hz low-pass feeding the head bump
-    float aHiss;           // 2 kHz low-pass shaping the hiss
-    float aHyst;           // 1500 Hz smoothing of the magnetisation, at the oversampled rate
-    float driveMul;
-    float hfMul;
-    float coerc;
+    float aBump;              // head bump's low-pass
+    float aHiss;              // hiss shaping
+    float aHyst;              // magnetisation smoothing, at the oversampled rate
+    float driveMul;           // the formulation's saturator gain factor
+    float hfMul;              // its high-frequency-loss cutoff factor
+    float coercivity;         // its hysteresis depth factor
     ModulationConstants modulation;
 };
 
@@ -43,12 +41,6 @@ struct SampleControls
 };
 
 SampleControls sampleControls (const BlockConstants& block, float fs, float wear, float mix, float drive);
-
-// 2200 Hz / 15000 Hz: the HF-loss cutoff falls exponentially from 15 kHz (wear 0) to 2.2 kHz (wear 1).
-inline constexpr float kHfRatio = 2200.0f / 15000.0f;
-
-// 0 to +12 dB for drive 0 to 1, by the library's pow.
-float driveGain (float drive);
 
 // The wear- and drive-dependent values of SampleControls for a run of samples, one array each.
 struct ControlRun

@@ -1,9 +1,9 @@
 #pragma once
 
 // The first include of every source compiled once per instruction set. Everything shared between
-// the copies (the standard library, the engine's data types and scalar helpers) is declared here,
-// before the instruction set is switched, so that it keeps the baseline encoding whichever copy
-// instantiates or inlines it; everything after belongs to this copy's namespace.
+// the copies (the standard library, the engine's data types and scalar helpers, the per-effect steps)
+// is declared here, before the instruction set is switched, so that it keeps the baseline encoding
+// whichever copy instantiates or inlines it; everything after belongs to this copy's namespace.
 
 #include <algorithm>
 #include <array>
@@ -18,14 +18,18 @@
 #include <immintrin.h>
 #endif
 
+#include "ControlRamp.h"
+#include "DryWetMix.h"
 #include "EngineKernels.h"
-#include "Glide.h"
+#include "EngineState.h"
+#include "Flutter.h"
+#include "Lanes.h"
 #include "Modulation.h"
 #include "OS4.h"
 #include "Random.h"
 #include "TapeControls.h"
 #include "Target.h"
-#include "Velto.h"
+#include "Wow.h"
 
 // No fused multiply-adds in either set: every copy rounds exactly as the baseline does.
 #if defined(BRINDLE_TARGET_AVX512)

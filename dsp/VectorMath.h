@@ -186,3 +186,17 @@ inline V sin (const V& x)
 }
 
 } // namespace brindle::inline BRINDLE_TARGET::simd
+
+namespace brindle
+{
+
+// The engine's steps (Lanes.h) on this instruction set's vectors use these.
+template <typename V>
+    requires (LaneTraits<V>::lanes >= 4)
+struct LaneMath<V>
+{
+    static V exp (V x) { return BRINDLE_TARGET::simd::exp (x); }
+    static V tanh (V x) { return BRINDLE_TARGET::simd::tanh (x); }
+};
+
+} // namespace brindle

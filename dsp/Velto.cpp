@@ -17,46 +17,33 @@ constexpr double kMinSampleRate = 8000.0;
 
 // Far above any host rate; keeps an absurd or infinite rate from asking for a giant delay line.
 constexpr double kMaxSampleRate = 1536000.0;
+
+constexpr float kDelayLineSeconds = 0.12f;
+
+void clearChannel (ChannelState& channel, int delayLength, double fs)
+{
+    channel.delay.samples.assign ((size_t) delayLength, 0.0f);
+    channel.delay.writePos = 0;
+    channel.delay.length = delayLength;
+    channel.oversampler.design (4.0 * fs, std::min (0.45 * fs, 20000.0));
+    finiteguard::clearState (channel);
+}
 } // namespace
 
 void Velto::prepare (double newSampleRate)
 {
     // Written so that NaN also falls back to the minimum.
     const double rate = newSampleRate >= kMinSampleRate ? std::min (newSampleRate, kMaxSampleRate) : kMinSampleRate;
-    sampleRate = (float) rate;
-    delayLength = std::max (8, (int) (sampleRate * 0.12f));
+    EngineState& s = engineState;
+    s.sampleRate = (float) rate;
+    const int delayLength = std::max (8, (int) (s.sampleRate * kDelayLineSeconds));
+    for (ChannelState& channel : s.channels)
+        clearChannel (channel, delayLength, s.sampleRate);
 
-    const double fs = sampleRate;
-    for (Channel& c : ch)
-    {
-        c.delay.assign ((size_t) delayLength, 0.0f);
-        c.os.design (4.0 * fs, std::min (0.45 * fs, 20000.0));
-        c.writePos = 0;
-        c.hfState = 0.0f;
-        c.bumpState = 0.0f;
-        c.envelope = 0.0f;
-        c.hissState = 0.0f;
-        c.dcIn = 0.0f;
-        c.dcOut = 0.0f;
-        c.satPrev = 0.0f;
-        c.hysteresis = 0.0f;
-    }
-
-    wowPhase = 0.0f;
-    flutterPhase = 0.0f;
-    slowWander = 0.0f;
-    fastWander = 0.0f;
-    wanderTarget = 0.0f;
-    wanderCountdown = 0;
-    scrape = 0.0f;
-
-    lastWobble = -1.0f;
-    lastWear = -1.0f;
-    lastMix = -1.0f;
-    lastDrive = -1.0f;
-
-    rmsIn = 0.0f;
-    rmsOut = 0.0f;
+    s.modulation.sources = {};
+    s.modulation.wanderCountdown = 0;
+    s.controls.restart();
+    lastLevels = {};
 }
 
 bool Velto::useInstructionSet (InstructionSet set)
@@ -70,10 +57,9 @@ bool Velto::useInstructionSet (InstructionSet set)
 void Velto::process (float* left, float* right, int numSamples)
 {
     // Empty delay lines mean prepare has not run yet: leave the audio alone rather than index them.
-    if (numSamples <= 0 || left == nullptr || ch[0].delay.empty())
+    if (numSamples <= 0 || left == nullptr || engineState.channels[0].delay.samples.empty())
     {
-        rmsIn = 0.0f;
-        rmsOut = 0.0f;
+        lastLevels = {};
         return;
     }
 
@@ -82,41 +68,29 @@ void Velto::process (float* left, float* right, int numSamples)
     float* const io[2] = { left, right };
     for (int c = 0; c < numChannels; ++c)
         finiteguard::silenceNonFinite (io[c], n);
-    const BlockConstants block = blockConstants (sampleRate, tape);
 
-    // The first block after prepare has nothing to glide from.
-    if (lastWobble < 0.0f)
-    {
-        lastWobble = wobble;
-        lastWear = wear;
-        lastMix = mix;
-        lastDrive = drive;
-    }
-
-    Glide glide { lastWobble,
-                         lastWear,
-                         lastMix,
-                         lastDrive,
-                         (wobble - lastWobble) / (float) n,
-                         (wear - lastWear) / (float) n,
-                         (mix - lastMix) / (float) n,
-                         (drive - lastDrive) / (float) n };
-
-    int countdown = wanderCountdown;
-    std::uint32_t rngState = rng;
+    engineState.controls.begin (controls, n);
     double sumIn = 0.0;
     double sumOut = 0.0;
-
     const EngineKernels& kernels = kernelsFor (instructionSet);
-    (numChannels == 2 ? kernels.stereo : kernels.mono) (*this, io, n, block, glide, countdown, rngState, sumIn, sumOut);
+    (numChannels == 2 ? kernels.stereo : kernels.mono) (engineState, io, n, blockConstants (engineState.sampleRate, controls.tape),
+                                                         engineState.controls, sumIn, sumOut);
+    restartNonFiniteChannels (io, numChannels, n, sumOut);
 
-    // A channel whose state overflowed starts afresh, and what it let through is silenced.
+    const double count = (double) n * numChannels;
+    lastLevels = { (float) std::sqrt (sumIn / count), (float) std::sqrt (sumOut / count) };
+}
+
+// A channel whose state overflowed starts afresh, and what it let through is silenced.
+void Velto::restartNonFiniteChannels (float* const* io, int numChannels, int n, double& sumOut)
+{
     bool restarted = false;
     for (int c = 0; c < numChannels; ++c)
     {
-        if (! finiteguard::stateIsFinite (ch[(size_t) c]))
+        ChannelState& channel = engineState.channels[(size_t) c];
+        if (! finiteguard::stateIsFinite (channel))
         {
-            finiteguard::clearState (ch[(size_t) c]);
+            finiteguard::clearState (channel);
             restarted = true;
         }
     }
@@ -126,17 +100,6 @@ void Velto::process (float* left, float* right, int numSamples)
         for (int c = 0; c < numChannels; ++c)
             sumOut += finiteguard::silenceNonFiniteAndSumSquares (io[c], n);
     }
-
-    rng = rngState;
-    wanderCountdown = countdown;
-    lastWobble = wobble;
-    lastWear = wear;
-    lastMix = mix;
-    lastDrive = drive;
-
-    const double count = (double) n * numChannels;
-    rmsIn = (float) std::sqrt (sumIn / count);
-    rmsOut = (float) std::sqrt (sumOut / count);
 }
 
 } // namespace brindle

@@ -74,11 +74,11 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (!prepared)
         return;
 
-    engine.wobble = unitClamp (0.01f * rawValue ("wobble"));
-    engine.wear = unitClamp (0.01f * rawValue ("wear"));
-    engine.mix = unitClamp (0.01f * rawValue ("mix"));
-    engine.drive = unitClamp (0.01f * rawValue ("drive"));
-    engine.tape = tapeIndexFromRaw (rawValue ("tape"));
+    engine.controls.wobble = unitClamp (0.01f * rawValue ("wobble"));
+    engine.controls.wear = unitClamp (0.01f * rawValue ("wear"));
+    engine.controls.mix = unitClamp (0.01f * rawValue ("mix"));
+    engine.controls.drive = unitClamp (0.01f * rawValue ("drive"));
+    engine.controls.tape = tapeIndexFromRaw (rawValue ("tape"));
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
@@ -93,7 +93,7 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     engine.process (left, right, numSamples);
-    publishLevels (engine.rmsIn, engine.rmsOut);
+    publishLevels (engine.levels().input, engine.levels().output);
 }
 
 void VeltoProcessor::publishLevels (float input, float output) noexcept

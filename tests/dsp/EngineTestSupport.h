@@ -12,22 +12,11 @@
 namespace enginetest
 {
 
-struct Controls
-{
-    float wobble = 0.25f;
-    float wear = 0.3f;
-    float mix = 1.0f;
-    float drive = 0.0f;
-    int tape = 0;
-};
+using Controls = brindle::Controls;
 
 inline void setControls (brindle::Velto& engine, const Controls& c)
 {
-    engine.wobble = c.wobble;
-    engine.wear = c.wear;
-    engine.mix = c.mix;
-    engine.drive = c.drive;
-    engine.tape = c.tape;
+    engine.controls = c;
 }
 
 inline brindle::Velto preparedEngine (double rate, const Controls& c = {})

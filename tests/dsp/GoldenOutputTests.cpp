@@ -120,8 +120,8 @@ std::uint64_t renderHash (const GoldenCase& c, brindle::InstructionSet set)
         const int n = std::min (c.blockSizes[(size_t) block % c.blockSizes.size()], total - start);
         setControls (engine, controlsFor (c.plan, block, controlSeed));
         engine.process (left.data() + start, c.stereo ? right.data() + start : nullptr, n);
-        hash.add (engine.rmsIn);
-        hash.add (engine.rmsOut);
+        hash.add (engine.levels().input);
+        hash.add (engine.levels().output);
         start += n;
     }
     for (float x : left)

@@ -66,14 +66,28 @@ Controls controlsFor (Plan plan, int block, std::uint32_t& seed)
     }
 }
 
-template <typename Engine>
-void setAll (Engine& e, const Controls& c)
+void setAll (brindle::Velto& e, const Controls& c)
+{
+    e.controls = c;
+}
+
+void setAll (oracle::PlainVelto& e, const Controls& c)
 {
     e.wobble = c.wobble;
     e.wear = c.wear;
     e.mix = c.mix;
     e.drive = c.drive;
     e.tape = c.tape;
+}
+
+brindle::Velto::Levels levelsOf (const brindle::Velto& e)
+{
+    return e.levels();
+}
+
+brindle::Velto::Levels levelsOf (const oracle::PlainVelto& e)
+{
+    return { e.rmsIn, e.rmsOut };
 }
 
 struct Render
@@ -96,8 +110,8 @@ Render render (const OracleCase& c, Engine& engine)
         const int n = std::min (c.blockSizes[(size_t) block % c.blockSizes.size()], total - start);
         setAll (engine, controlsFor (c.plan, block, controlSeed));
         engine.process (r.left.data() + start, c.stereo ? r.right.data() + start : nullptr, n);
-        r.rmsIn.push_back (engine.rmsIn);
-        r.rmsOut.push_back (engine.rmsOut);
+        r.rmsIn.push_back (levelsOf (engine).input);
+        r.rmsOut.push_back (levelsOf (engine).output);
         start += n;
     }
     return r;

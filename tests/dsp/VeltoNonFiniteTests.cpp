@@ -83,8 +83,8 @@ Rendered render (std::vector<float> left, std::vector<float> right, const FaultC
     {
         const int n = std::min (c.blockSize, (int)r.left.size() - start);
         engine.process (r.left.data() + start, c.stereo ? r.right.data() + start : nullptr, n);
-        r.rmsIn.push_back (engine.rmsIn);
-        r.rmsOut.push_back (engine.rmsOut);
+        r.rmsIn.push_back (engine.levels().input);
+        r.rmsOut.push_back (engine.levels().output);
     }
     return r;
 }

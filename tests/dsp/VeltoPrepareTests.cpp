@@ -34,16 +34,17 @@ TEST_P (VeltoPrepare, SetsRateDelayLinesAndOversamplers)
     brindle::Velto engine;
     engine.prepare (c.requested);
 
-    EXPECT_EQ (engine.sampleRate, c.sampleRate);
-    EXPECT_EQ (engine.delayLength, c.delayLength);
+    const auto& state = engine.state();
+    EXPECT_EQ (state.sampleRate, c.sampleRate);
 
     brindle::OS4 expected;
     const double fs = c.sampleRate;
     expected.design (4.0 * fs, std::min (0.45 * fs, 20000.0));
-    for (const auto& channel : engine.ch)
+    for (const auto& channel : state.channels)
     {
-        EXPECT_EQ (channel.delay.size(), (size_t) c.delayLength);
-        EXPECT_TRUE (std::equal (std::begin (expected.h), std::end (expected.h), std::begin (channel.os.h)));
+        EXPECT_EQ (channel.delay.length, c.delayLength);
+        EXPECT_EQ (channel.delay.samples.size(), (size_t) c.delayLength);
+        EXPECT_TRUE (std::equal (std::begin (expected.h), std::end (expected.h), std::begin (channel.oversampler.h)));
     }
 }
 
@@ -65,33 +66,35 @@ TEST (VeltoPrepare, ClearsSignalStateButKeepsTheGeneratorAndTheControls)
     auto engine = preparedEngine (48000.0, controls);
     auto left = noise (3000, 0.8f, 1), right = noise (3000, 0.8f, 2);
     engine.process (left.data(), right.data(), 3000);
-    const auto rngBefore = engine.rng;
+    const auto rngBefore = engine.state().modulation.rng;
 
     engine.prepare (44100.0);
 
-    EXPECT_EQ (engine.rng, rngBefore);
-    EXPECT_EQ (engine.wobble, controls.wobble);
-    EXPECT_EQ (engine.wear, controls.wear);
-    EXPECT_EQ (engine.mix, controls.mix);
-    EXPECT_EQ (engine.drive, controls.drive);
-    EXPECT_EQ (engine.tape, controls.tape);
+    const auto& state = engine.state();
+    EXPECT_EQ (state.modulation.rng, rngBefore);
+    EXPECT_EQ (engine.controls.wobble, controls.wobble);
+    EXPECT_EQ (engine.controls.wear, controls.wear);
+    EXPECT_EQ (engine.controls.mix, controls.mix);
+    EXPECT_EQ (engine.controls.drive, controls.drive);
+    EXPECT_EQ (engine.controls.tape, controls.tape);
 
-    for (float v : { engine.wowPhase, engine.flutterPhase, engine.slowWander, engine.fastWander, engine.wanderTarget,
-                     engine.scrape, engine.rmsIn, engine.rmsOut })
+    const auto& sources = state.modulation.sources;
+    for (float v : { sources.wowPhase, sources.flutterPhase, sources.slowWander, sources.fastWander,
+                     sources.wanderTarget, sources.scrape, engine.levels().input, engine.levels().output })
         EXPECT_EQ (v, 0.0f);
-    EXPECT_EQ (engine.wanderCountdown, 0);
-    for (float v : { engine.lastWobble, engine.lastWear, engine.lastMix, engine.lastDrive })
-        EXPECT_EQ (v, -1.0f);
+    EXPECT_EQ (state.modulation.wanderCountdown, 0);
+    EXPECT_FALSE (state.controls.hasReached) << "the next block has nothing to glide from";
 
-    for (const auto& c : engine.ch)
+    for (const auto& c : state.channels)
     {
-        EXPECT_TRUE (std::all_of (c.delay.begin(), c.delay.end(), [] (float v) { return v == 0.0f; }));
-        for (float v : { c.hfState, c.bumpState, c.envelope, c.hissState, c.dcIn, c.dcOut, c.satPrev, c.hysteresis })
+        EXPECT_TRUE (std::all_of (c.delay.samples.begin(), c.delay.samples.end(), [] (float v) { return v == 0.0f; }));
+        for (float v : { c.hfLoss.lowPass, c.headBump.lowPass, c.compressor.envelope, c.hiss.shaped, c.dcBlocker.in,
+                         c.dcBlocker.out, c.saturator.previous, c.saturator.magnetisation })
             EXPECT_EQ (v, 0.0f);
-        EXPECT_EQ (c.writePos, 0);
-        EXPECT_EQ (c.os.upPos, 0);
-        EXPECT_EQ (c.os.downPos, 0);
-        EXPECT_TRUE (std::all_of (std::begin (c.os.downHistory), std::end (c.os.downHistory),
+        EXPECT_EQ (c.delay.writePos, 0);
+        EXPECT_EQ (c.oversampler.upPos, 0);
+        EXPECT_EQ (c.oversampler.downPos, 0);
+        EXPECT_TRUE (std::all_of (std::begin (c.oversampler.downHistory), std::end (c.oversampler.downHistory),
                                   [] (float v) { return v == 0.0f; }));
     }
 }
@@ -105,8 +108,8 @@ TEST (VeltoPrepare, UnpreparedEngineLeavesTheAudioAlone)
     engine.process (left.data(), nullptr, 64);
 
     EXPECT_EQ (left, original);
-    EXPECT_EQ (engine.rmsIn, 0.0f);
-    EXPECT_EQ (engine.rmsOut, 0.0f);
+    EXPECT_EQ (engine.levels().input, 0.0f);
+    EXPECT_EQ (engine.levels().output, 0.0f);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST (VeltoProcess, FirstBlockUsesTheTargetsThenTheNextBlockGlidesToTheNewOne)
         }
     }
 
-    engine.mix = 0.8f;
+    engine.controls.mix = 0.8f;
     wetTwin.process (wet.data() + first, nullptr, second);
     engine.process (out.data() + first, nullptr, second);
     for (int i = 0; i < second; ++i)
@@ -53,7 +53,7 @@ TEST (VeltoProcess, FirstBlockUsesTheTargetsThenTheNextBlockGlidesToTheNewOne)
         ASSERT_NEAR (out[at] / wet[at], expectedMix, 1e-4f) << "glide sample " << i;
     }
     EXPECT_NEAR (out.back() / wet.back(), 0.8f, 1e-4f);
-    EXPECT_EQ (engine.lastMix, 0.8f);
+    EXPECT_EQ (engine.state().controls.reached.mix, 0.8f);
 }
 
 TEST (VeltoProcess, MixZeroReturnsTheInputExactlyWhileTheWetPathRuns)
@@ -66,8 +66,8 @@ TEST (VeltoProcess, MixZeroReturnsTheInputExactlyWhileTheWetPathRuns)
 
     EXPECT_EQ (left, originalLeft);
     EXPECT_EQ (right, originalRight);
-    EXPECT_NE (engine.ch[0].hfState, 0.0f);
-    EXPECT_NE (engine.ch[1].hfState, 0.0f);
+    EXPECT_NE (engine.state().channels[0].hfLoss.lowPass, 0.0f);
+    EXPECT_NE (engine.state().channels[1].hfLoss.lowPass, 0.0f);
 }
 
 struct EmptyCall
@@ -91,26 +91,28 @@ TEST_P (VeltoEmptyCall, ReportsZeroLevelsAndTouchesNothing)
     auto engine = preparedEngine (48000.0);
     auto left = noise (256, 0.5f, 5), right = noise (256, 0.5f, 6);
     engine.process (left.data(), right.data(), 256);
-    ASSERT_GT (engine.rmsIn, 0.0f);
+    ASSERT_GT (engine.levels().input, 0.0f);
 
     const brindle::Velto before = engine;
     const auto leftBefore = left, rightBefore = right;
 
     engine.process (GetParam().withLeft ? left.data() : nullptr, right.data(), GetParam().numSamples);
 
-    EXPECT_EQ (engine.rmsIn, 0.0f);
-    EXPECT_EQ (engine.rmsOut, 0.0f);
+    EXPECT_EQ (engine.levels().input, 0.0f);
+    EXPECT_EQ (engine.levels().output, 0.0f);
     EXPECT_EQ (left, leftBefore);
     EXPECT_EQ (right, rightBefore);
-    EXPECT_EQ (engine.rng, before.rng);
-    EXPECT_EQ (engine.wanderCountdown, before.wanderCountdown);
-    EXPECT_EQ (engine.wowPhase, before.wowPhase);
-    EXPECT_EQ (engine.lastMix, before.lastMix);
+    const auto& now = engine.state();
+    const auto& then = before.state();
+    EXPECT_EQ (now.modulation.rng, then.modulation.rng);
+    EXPECT_EQ (now.modulation.wanderCountdown, then.modulation.wanderCountdown);
+    EXPECT_EQ (now.modulation.sources.wowPhase, then.modulation.sources.wowPhase);
+    EXPECT_EQ (now.controls.reached.mix, then.controls.reached.mix);
     for (size_t c = 0; c < 2; ++c)
     {
-        EXPECT_EQ (engine.ch[c].writePos, before.ch[c].writePos);
-        EXPECT_EQ (engine.ch[c].hfState, before.ch[c].hfState);
-        EXPECT_EQ (engine.ch[c].delay, before.ch[c].delay);
+        EXPECT_EQ (now.channels[c].delay.writePos, then.channels[c].delay.writePos);
+        EXPECT_EQ (now.channels[c].hfLoss.lowPass, then.channels[c].hfLoss.lowPass);
+        EXPECT_EQ (now.channels[c].delay.samples, then.channels[c].delay.samples);
     }
 }
 
@@ -120,12 +122,14 @@ INSTANTIATE_TEST_SUITE_P (Calls, VeltoEmptyCall,
                                              EmptyCall { "noLeftChannel", false, 256 }),
                           [] (const auto& test) { return std::string (test.param.name); });
 
-bool sameChannelState (const brindle::Velto::Channel& a, const brindle::Velto::Channel& b)
+bool sameChannelState (const brindle::ChannelState& a, const brindle::ChannelState& b)
 {
-    return a.delay == b.delay && a.writePos == b.writePos && a.hfState == b.hfState && a.bumpState == b.bumpState
-           && a.envelope == b.envelope && a.hissState == b.hissState && a.dcIn == b.dcIn && a.dcOut == b.dcOut
-           && a.satPrev == b.satPrev && a.hysteresis == b.hysteresis
-           && std::memcmp (&a.os, &b.os, sizeof (brindle::OS4)) == 0;
+    return a.delay.samples == b.delay.samples && a.delay.writePos == b.delay.writePos
+           && a.hfLoss.lowPass == b.hfLoss.lowPass && a.headBump.lowPass == b.headBump.lowPass
+           && a.compressor.envelope == b.compressor.envelope && a.hiss.shaped == b.hiss.shaped
+           && a.dcBlocker.in == b.dcBlocker.in && a.dcBlocker.out == b.dcBlocker.out
+           && a.saturator.previous == b.saturator.previous && a.saturator.magnetisation == b.saturator.magnetisation
+           && std::memcmp (&a.oversampler, &b.oversampler, sizeof (brindle::OS4)) == 0;
 }
 
 TEST (VeltoProcess, MonoUsesOnlyTheFirstChannel)
@@ -133,15 +137,15 @@ TEST (VeltoProcess, MonoUsesOnlyTheFirstChannel)
     auto engine = preparedEngine (48000.0);
     auto left = noise (512, 0.5f, 21), right = noise (512, 0.5f, 22);
     engine.process (left.data(), right.data(), 512);
-    const auto secondChannel = engine.ch[1];
+    const auto secondChannel = engine.state().channels[1];
 
     auto mono = noise (2048, 0.5f, 23);
     const auto input = mono;
     processInBlocks (engine, mono, nullptr, { 300 });
 
-    EXPECT_TRUE (sameChannelState (engine.ch[1], secondChannel));
+    EXPECT_TRUE (sameChannelState (engine.state().channels[1], secondChannel));
     EXPECT_NE (mono, input);
-    EXPECT_NEAR (engine.rmsIn, rms (input.data() + 2048 - 248, 248), 1e-6);
+    EXPECT_NEAR (engine.levels().input, rms (input.data() + 2048 - 248, 248), 1e-6);
 }
 
 // A caller that hands the same buffer for both channels has one signal: it is processed as mono,
@@ -150,7 +154,7 @@ TEST (VeltoProcess, TheSameBufferForBothChannelsIsProcessedAsMono)
 {
     auto aliased = preparedEngine (48000.0, { 0.6f, 0.7f, 0.5f, 0.4f, 1 });
     auto mono = preparedEngine (48000.0, { 0.6f, 0.7f, 0.5f, 0.4f, 1 });
-    const auto secondChannel = aliased.ch[1];
+    const auto secondChannel = aliased.state().channels[1];
 
     auto shared = noise (4096, 0.5f, 24);
     auto expected = shared;
@@ -158,11 +162,11 @@ TEST (VeltoProcess, TheSameBufferForBothChannelsIsProcessedAsMono)
     {
         aliased.process (shared.data() + start, shared.data() + start, 512);
         mono.process (expected.data() + start, nullptr, 512);
-        ASSERT_EQ (aliased.rmsOut, mono.rmsOut) << "block at " << start;
+        ASSERT_EQ (aliased.levels().output, mono.levels().output) << "block at " << start;
     }
 
     EXPECT_EQ (shared, expected);
-    EXPECT_TRUE (sameChannelState (aliased.ch[1], secondChannel));
+    EXPECT_TRUE (sameChannelState (aliased.state().channels[1], secondChannel));
 }
 
 TEST (VeltoProcess, LevelsAreTheBlockRmsOverBothChannels)
@@ -177,8 +181,8 @@ TEST (VeltoProcess, LevelsAreTheBlockRmsOverBothChannels)
     both.assign (left.begin(), left.end());
     both.insert (both.end(), right.begin(), right.end());
 
-    EXPECT_NEAR (engine.rmsIn, inLevel, 1e-6);
-    EXPECT_NEAR (engine.rmsOut, rms (both.data(), 2000), 1e-6);
+    EXPECT_NEAR (engine.levels().input, inLevel, 1e-6);
+    EXPECT_NEAR (engine.levels().output, rms (both.data(), 2000), 1e-6);
 }
 
 struct SplitCase

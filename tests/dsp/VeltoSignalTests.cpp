@@ -88,15 +88,15 @@ TEST_P (VeltoSilenceAfterAudio, TailRingsOutLeavingOnlyHiss)
 
     std::vector<float> silence (512, 0.0f);
     engine.process (silence.data(), nullptr, 512);
-    EXPECT_GT (engine.rmsOut, 0.01f) << "delay-line and filter tail";
+    EXPECT_GT (engine.levels().output, 0.01f) << "delay-line and filter tail";
 
     for (int block = 0; block < 300; ++block)
     {
         std::fill (silence.begin(), silence.end(), 0.0f);
         engine.process (silence.data(), nullptr, 512);
     }
-    EXPECT_GE (engine.rmsOut, GetParam().minLevel);
-    EXPECT_LE (engine.rmsOut, GetParam().maxLevel);
+    EXPECT_GE (engine.levels().output, GetParam().minLevel);
+    EXPECT_LE (engine.levels().output, GetParam().maxLevel);
 }
 
 INSTANTIATE_TEST_SUITE_P (Wear, VeltoSilenceAfterAudio,

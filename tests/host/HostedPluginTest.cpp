@@ -52,11 +52,11 @@ void fillSignal (juce::AudioBuffer<float>& buffer, int offset)
 brindle::Velto engineAtDefaults()
 {
     brindle::Velto engine;
-    engine.wobble = 0.01f * 25.0f;
-    engine.wear = 0.01f * 30.0f;
-    engine.mix = 0.01f * 100.0f;
-    engine.drive = 0.0f;
-    engine.tape = 0;
+    engine.controls.wobble = 0.01f * 25.0f;
+    engine.controls.wear = 0.01f * 30.0f;
+    engine.controls.mix = 0.01f * 100.0f;
+    engine.controls.drive = 0.0f;
+    engine.controls.tape = 0;
     return engine;
 }
 
@@ -226,9 +226,9 @@ TEST_P (HostedAudio, MatchesTheEngineSampleForSample)
 
     auto engine = engineAtDefaults();
     engine.prepare (sampleRate);
-    engine.tape = 2;
-    engine.drive = 0.01f * 50.0f;
-    engine.wobble = 0.0f;
+    engine.controls.tape = 2;
+    engine.controls.drive = 0.01f * 50.0f;
+    engine.controls.wobble = 0.0f;
 
     juce::AudioBuffer<float> hosted (2, kBlockSize);
     juce::AudioBuffer<float> reference (2, kBlockSize);

@@ -216,11 +216,11 @@ TEST (Processor, MonoBlockMatchesTheEngineRunInMono)
     processor.prepareToPlay (44100.0, 300);
     // The controls as the processor derives them from the default percentages.
     brindle::Velto reference;
-    reference.wobble = 0.01f * 25.0f;
-    reference.wear = 0.01f * 30.0f;
-    reference.mix = 0.01f * 100.0f;
-    reference.drive = 0.0f;
-    reference.tape = 0;
+    reference.controls.wobble = 0.01f * 25.0f;
+    reference.controls.wear = 0.01f * 30.0f;
+    reference.controls.mix = 0.01f * 100.0f;
+    reference.controls.drive = 0.0f;
+    reference.controls.tape = 0;
     reference.prepare (44100.0);
     juce::MidiBuffer midi;
 
@@ -265,7 +265,7 @@ TEST_P (TapeChoice, ReachesTheEngineAsItsIndex)
 
     auto buffer = sineBuffer (2, 64);
     processor.processBlock (buffer, midi);
-    EXPECT_EQ (processor.getEngine().tape, GetParam());
+    EXPECT_EQ (processor.getEngine().controls.tape, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P (Processor, TapeChoice, testing::Values (0, 1, 2));
@@ -285,10 +285,10 @@ TEST (Processor, ScalesPercentagesIntoTheEngine)
     processor.processBlock (buffer, midi);
 
     const auto& engine = processor.getEngine();
-    EXPECT_FLOAT_EQ (engine.wobble, 0.125f);
-    EXPECT_FLOAT_EQ (engine.wear, 1.0f);
-    EXPECT_FLOAT_EQ (engine.mix, 0.0f);
-    EXPECT_FLOAT_EQ (engine.drive, 0.666f);
+    EXPECT_FLOAT_EQ (engine.controls.wobble, 0.125f);
+    EXPECT_FLOAT_EQ (engine.controls.wear, 1.0f);
+    EXPECT_FLOAT_EQ (engine.controls.mix, 0.0f);
+    EXPECT_FLOAT_EQ (engine.controls.drive, 0.666f);
 }
 
 namespace
@@ -325,11 +325,11 @@ TEST_P (OutOfRange, ValuesAreClampedBeforeTheEngineSeesThem)
     processor.processBlock (buffer, midi);
 
     const auto& engine = processor.getEngine();
-    EXPECT_EQ (engine.wobble, GetParam().expectedControl);
-    EXPECT_EQ (engine.wear, GetParam().expectedControl);
-    EXPECT_EQ (engine.mix, GetParam().expectedControl);
-    EXPECT_EQ (engine.drive, GetParam().expectedControl);
-    EXPECT_EQ (engine.tape, GetParam().expectedTape);
+    EXPECT_EQ (engine.controls.wobble, GetParam().expectedControl);
+    EXPECT_EQ (engine.controls.wear, GetParam().expectedControl);
+    EXPECT_EQ (engine.controls.mix, GetParam().expectedControl);
+    EXPECT_EQ (engine.controls.drive, GetParam().expectedControl);
+    EXPECT_EQ (engine.controls.tape, GetParam().expectedTape);
 }
 
 INSTANTIATE_TEST_SUITE_P (Processor, OutOfRange,

@@ -14,11 +14,11 @@ DeviceFactory tapeEngine (const TapeSettings& settings)
     {
         auto engine = std::make_shared<brindle::Velto>();
         engine->prepare (kSampleRate);
-        engine->tape = settings.tape;
-        engine->wobble = (float)(settings.wobblePercent / 100.0);
-        engine->wear = (float)(settings.wearPercent / 100.0);
-        engine->drive = (float)(settings.drivePercent / 100.0);
-        engine->mix = 1.0f;
+        engine->controls.tape = settings.tape;
+        engine->controls.wobble = (float)(settings.wobblePercent / 100.0);
+        engine->controls.wear = (float)(settings.wearPercent / 100.0);
+        engine->controls.drive = (float)(settings.drivePercent / 100.0);
+        engine->controls.mix = 1.0f;
         return Device (
             [engine] (float* samples, int count)
             {

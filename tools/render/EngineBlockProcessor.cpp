@@ -18,11 +18,7 @@ void EngineBlockProcessor::process (juce::AudioBuffer<float>& block)
     // tails differ between the two and the same settings stop giving the same samples.
     const juce::ScopedNoDenormals noDenormals;
 
-    engine.wobble = controls.wobble;
-    engine.wear = controls.wear;
-    engine.mix = controls.mix;
-    engine.drive = controls.drive;
-    engine.tape = controls.tape;
+    engine.controls = controls;
 
     float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
     engine.process (block.getWritePointer (0), right, block.getNumSamples());

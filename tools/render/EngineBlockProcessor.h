@@ -5,14 +5,7 @@
 #include "Velto.h"
 
 // Controls in the engine's own units: wobble, wear, mix and drive 0…1, tape 0…2.
-struct EngineControls
-{
-    float wobble = 0.25f;
-    float wear = 0.3f;
-    float mix = 1.0f;
-    float drive = 0.0f;
-    int tape = 0;
-};
+using EngineControls = brindle::Velto::Controls;
 
 // Runs blocks straight through brindle::Velto, with the controls held for the whole render.
 class EngineBlockProcessor : public BlockProcessor

@@ -1,0 +1,74 @@
+#pragma once
+
+namespace brindle
+{
+
+// The controls a caller sets before each block; the engine glides to them across the block. The
+// defaults are the plug-in's.
+struct Controls
+{
+    float wobble = 0.25f; // pitch wobble, 0 to 1
+    float wear = 0.3f;    // tape wear, 0 to 1
+    float mix = 1.0f;     // wet share, 0 (dry) to 1 (wet)
+    float drive = 0.0f;   // 0 to +12 dB into the saturator, 0 to 1
+    int tape = 0;         // formulation: 0 Ferric, 1 Chrome, 2 Metal
+};
+
+// The four continuous controls of one sample.
+struct GlidedControls
+{
+    float wobble, wear, mix, drive;
+};
+
+// A block's linear glide from the controls the last block ended on to the new ones, by repeated
+// addition, so that the last sample lands on the new value (up to that addition's rounding) and the
+// next block starts again from it exactly. The first block after `restart` holds its controls.
+struct ControlRamp
+{
+    GlidedControls value {};      // the running values, one step behind the next sample's
+    GlidedControls step {};
+    GlidedControls reached {};    // where the last block ended
+    bool hasReached = false;
+
+    void restart() { hasReached = false; }
+
+    // Sets the glide for a block of n samples towards `target`.
+    void begin (const Controls& target, int n)
+    {
+        const GlidedControls next { target.wobble, target.wear, target.mix, target.drive };
+        if (! hasReached)
+        {
+            reached = next;
+            hasReached = true;
+        }
+        value = reached;
+        const float samples = (float) n;
+        step = { (next.wobble - reached.wobble) / samples, (next.wear - reached.wear) / samples,
+                 (next.mix - reached.mix) / samples, (next.drive - reached.drive) / samples };
+        reached = next;
+    }
+
+    // The next sample's values.
+    GlidedControls advance()
+    {
+        value.wobble += step.wobble;
+        value.wear += step.wear;
+        value.mix += step.mix;
+        value.drive += step.drive;
+        return value;
+    }
+
+    // What advance would give next, without moving: the whole block's values when nothing moves.
+    GlidedControls peek() const
+    {
+        return { value.wobble + step.wobble, value.wear + step.wear, value.mix + step.mix, value.drive + step.drive };
+    }
+
+    // Any control moving this block; held ones need no per-sample stepping.
+    bool moves() const { return step.wobble != 0.0f || step.wear != 0.0f || step.mix != 0.0f || step.drive != 0.0f; }
+
+    // Wear or drive moving: the tone values derived from them change within the block.
+    bool toneMoves() const { return step.wear != 0.0f || step.drive != 0.0f; }
+};
+
+} // namespace brindle
