@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lanes.h"
+
 namespace brindle
 {
 
@@ -22,7 +24,8 @@ struct GlidedControls
 
 // A block's linear glide from the controls the last block ended on to the new ones, by repeated
 // addition, so that the last sample lands on the new value (up to that addition's rounding) and the
-// next block starts again from it exactly. The first block after `restart` holds its controls.
+// next block starts again from it exactly. The first block after `restart` holds its controls. What
+// it gives is pinned to 0…1, so controls outside that range act as its ends.
 struct ControlRamp
 {
     GlidedControls value {};      // the running values, one step behind the next sample's
@@ -55,13 +58,17 @@ struct ControlRamp
         value.wear += step.wear;
         value.mix += step.mix;
         value.drive += step.drive;
-        return value;
+        return current();
     }
+
+    // The values of the sample advance last gave.
+    GlidedControls current() const { return inRange (value); }
 
     // What advance would give next, without moving: the whole block's values when nothing moves.
     GlidedControls peek() const
     {
-        return { value.wobble + step.wobble, value.wear + step.wear, value.mix + step.mix, value.drive + step.drive };
+        return inRange ({ value.wobble + step.wobble, value.wear + step.wear, value.mix + step.mix,
+                          value.drive + step.drive });
     }
 
     // Any control moving this block; held ones need no per-sample stepping.
@@ -69,6 +76,13 @@ struct ControlRamp
 
     // Wear or drive moving: the tone values derived from them change within the block.
     bool toneMoves() const { return step.wear != 0.0f || step.drive != 0.0f; }
+
+    // Each value pinned to 0…1: the repeated addition drifts past a long glide's end (wear 0 → 1 over
+    // 48 000 samples would end at 1.000645). Values inside the range pass unchanged.
+    static GlidedControls inRange (const GlidedControls& v)
+    {
+        return { clampUnit (v.wobble), clampUnit (v.wear), clampUnit (v.mix), clampUnit (v.drive) };
+    }
 };
 
 } // namespace brindle

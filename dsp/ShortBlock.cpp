@@ -93,7 +93,7 @@ void processShort (EngineState& state, float* const* io, int n, const BlockConst
     alignas (16) float wobble[4], wear[4], drive[4], mix[4];
     for (int i = 0; i < 4; ++i)
     {
-        const GlidedControls value = i < n ? glide.advance() : glide.value;
+        const GlidedControls value = i < n ? glide.advance() : glide.current();
         wobble[i] = value.wobble;
         wear[i] = value.wear;
         drive[i] = value.drive;

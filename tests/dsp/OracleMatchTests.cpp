@@ -24,7 +24,7 @@ enum class Plan
     allZero,
     gliding,    // new random targets every block, tape changing too
     tapeCycle,  // steady settings, formulation stepping through all three
-    outOfRange  // controls the processor would have clamped: the delay hits both of its clamps
+    outOfRange  // controls the processor would have clamped, which the glide pins to 0…1
 };
 
 struct OracleCase

@@ -202,10 +202,10 @@ void PlainVelto::process (float* left, float* right, int numSamples)
     const float wearStep = (wear - lastWear) / (float) n;
     const float mixStep = (mix - lastMix) / (float) n;
     const float driveStep = (drive - lastDrive) / (float) n;
-    float wob = lastWobble;
-    float wearNow = lastWear;
-    float mixNow = lastMix;
-    float driveNow = lastDrive;
+    float wobbleRamp = lastWobble;
+    float wearRamp = lastWear;
+    float mixRamp = lastMix;
+    float driveRamp = lastDrive;
 
     int countdown = wanderCountdown;
     std::uint32_t rngState = rng;
@@ -214,10 +214,15 @@ void PlainVelto::process (float* left, float* right, int numSamples)
 
     for (int i = 0; i < n; ++i)
     {
-        wob += wobbleStep;
-        wearNow += wearStep;
-        mixNow += mixStep;
-        driveNow += driveStep;
+        // Each glided value is pinned to 0…1.
+        wobbleRamp += wobbleStep;
+        wearRamp += wearStep;
+        mixRamp += mixStep;
+        driveRamp += driveStep;
+        const float wob = std::clamp (wobbleRamp, 0.0f, 1.0f);
+        const float wearNow = std::clamp (wearRamp, 0.0f, 1.0f);
+        const float mixNow = std::clamp (mixRamp, 0.0f, 1.0f);
+        const float driveNow = std::clamp (driveRamp, 0.0f, 1.0f);
 
         // Tone and saturation values of this sample.
         const float w = std::clamp (wearNow, 0.0f, 1.0f);
