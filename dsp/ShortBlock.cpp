@@ -83,65 +83,80 @@ void saturateOversampled (Channels& channels, const float (&s)[2], const Hystere
     else
         v[0] = channels[0].oversampler.downsample (sub[0]);
 }
+
+
+// The glided controls a short block's samples need, padded to four by holding the last.
+struct ShortControls
+{
+    alignas (16) float wobble[4], wear[4], drive[4], mix[4];
+};
+
+// One sample of a short block through the whole chain, written in place.
+template <int numChannels>
+void shortSample (EngineState& state, ModulationSources& sources, float* const* io, int i, const ShortControls& glided,
+                  const BlockConstants& block, const ControlRun& controls, const HysteresisSteps& steps,
+                  double& sumIn, double& sumOut)
+{
+    const float fs = state.sampleRate;
+    ModulationState& modulation = state.modulation;
+    sources.advance (block.modulation, fs, modulation.wanderCountdown, modulation.rng);
+    float hissDraw[2];
+    for (int c = 0; c < numChannels; ++c)
+        hissDraw[c] = nextRandom (modulation.rng);
+
+    const float wobble = glided.wobble[i];
+    const float wow = wowDepth (sources.slowWander, wobble, fs);
+    const float jitter = scrapeDepth (sources.scrape, wobble, fs);
+    Channels& channels = state.channels;
+    float s[2];
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float phase = c == 0 ? sources.wowPhase : sources.wowPhase + kWowOffset;
+        const float x = io[c][i];
+        sumIn += (double) x * (double) x;
+        s[c] = frontSample (channels[(size_t) c], x, delayTime (std::sin (phase), wow, block.modulation.baseDelay, jitter),
+                            block, controls, i);
+    }
+
+    float wet[2];
+    saturateOversampled<numChannels> (channels, s, steps, controls, i, wet);
+    for (int c = 0; c < numChannels; ++c)
+        wet[c] = backSample (channels[(size_t) c], wet[c], hissDraw[c], block, controls, i);
+
+    alignas (16) float phases[4] = { sources.flutterPhase, sources.flutterPhase + kFlutterOffset, 0.0f, 0.0f };
+    alignas (16) float flutter[4];
+    simd::store (flutter, flutterFactor (simd::broadcast (flutterDepth (sources.fastWander, wobble)),
+                                         simd::sin (simd::load (phases))));
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float out = dryWetMix (io[c][i], glided.mix[i], wet[c], flutter[c]);
+        io[c][i] = out;
+        sumOut += (double) out * (double) out;
+    }
+}
 } // namespace
 
 template <int numChannels>
 void processShort (EngineState& state, float* const* io, int n, const BlockConstants& block, ControlRamp& glide,
                    bool toneGlides, ControlRun& controls, double& sumIn, double& sumOut)
 {
-    const float fs = state.sampleRate;
-    alignas (16) float wobble[4], wear[4], drive[4], mix[4];
+    ShortControls glided;
     for (int i = 0; i < 4; ++i)
     {
         const GlidedControls value = i < n ? glide.advance() : glide.current();
-        wobble[i] = value.wobble;
-        wear[i] = value.wear;
-        drive[i] = value.drive;
-        mix[i] = value.mix;
+        glided.wobble[i] = value.wobble;
+        glided.wear[i] = value.wear;
+        glided.drive[i] = value.drive;
+        glided.mix[i] = value.mix;
     }
     if (toneGlides)
-        sampleControls (block, fs, wear, drive, 4, controls);
+        sampleControls (block, state.sampleRate, glided.wear, glided.drive, 4, controls);
 
-    Channels& channels = state.channels;
-    ModulationState& modulation = state.modulation;
-    ModulationSources sources = modulation.sources;
+    ModulationSources sources = state.modulation.sources;
     const HysteresisSteps steps (block.aHyst);
     for (int i = 0; i < n; ++i)
-    {
-        sources.advance (block.modulation, fs, modulation.wanderCountdown, modulation.rng);
-        float hissDraw[2];
-        for (int c = 0; c < numChannels; ++c)
-            hissDraw[c] = nextRandom (modulation.rng);
-
-        const float wow = wowDepth (sources.slowWander, wobble[i], fs);
-        const float jitter = scrapeDepth (sources.scrape, wobble[i], fs);
-        float s[2];
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float phase = c == 0 ? sources.wowPhase : sources.wowPhase + kWowOffset;
-            const float x = io[c][i];
-            sumIn += (double) x * (double) x;
-            s[c] = frontSample (channels[(size_t) c], x, delayTime (std::sin (phase), wow, block.modulation.baseDelay, jitter),
-                                block, controls, i);
-        }
-
-        float wet[2];
-        saturateOversampled<numChannels> (channels, s, steps, controls, i, wet);
-        for (int c = 0; c < numChannels; ++c)
-            wet[c] = backSample (channels[(size_t) c], wet[c], hissDraw[c], block, controls, i);
-
-        alignas (16) float phases[4] = { sources.flutterPhase, sources.flutterPhase + kFlutterOffset, 0.0f, 0.0f };
-        alignas (16) float flutter[4];
-        simd::store (flutter, flutterFactor (simd::broadcast (flutterDepth (sources.fastWander, wobble[i])),
-                                             simd::sin (simd::load (phases))));
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float out = dryWetMix (io[c][i], mix[i], wet[c], flutter[c]);
-            io[c][i] = out;
-            sumOut += (double) out * (double) out;
-        }
-    }
-    modulation.sources = sources;
+        shortSample<numChannels> (state, sources, io, i, glided, block, controls, steps, sumIn, sumOut);
+    state.modulation.sources = sources;
 }
 
 template void processShort<1> (EngineState&, float* const*, int, const BlockConstants&, ControlRamp&, bool,
