@@ -17,9 +17,11 @@ trap 'rm -rf "$work"' EXIT
 
 count() # engine, process function, output name → instructions per sample frame and the set it ran on
 {
-    local frames set
-    read -r frames set < <(valgrind --tool=callgrind --callgrind-out-file="$work/$3.out" --collect-atstart=no \
+    local frames set printed
+    # Waits for valgrind itself: it writes the profile after the program's last line.
+    printed=$(valgrind --tool=callgrind --callgrind-out-file="$work/$3.out" --collect-atstart=no \
         --toggle-collect="$2" "$tool" "$1" "$seconds" 2>/dev/null)
+    read -r frames set <<< "$printed"
     awk -v frames="$frames" -v set="$set" '/^(summary|totals):/ { printf "%.0f %s", $2 / frames, set; exit }' "$work/$3.out"
 }
 
