@@ -70,7 +70,7 @@ VeltoEditor::VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets
     vuIn.setLabel ("IN");
     vuOut.setLabel ("OUT");
 
-    if (auto* tape = processor.apvts.getParameter ("tape"))
+    if (auto* tape = processor.apvts.getParameter (veltoparam::tape.id))
     {
         tapeButtons = std::make_unique<TapeButtons> (*tape, veltoparam::tapeChoices);
         tapeButtons->setFont (font);
@@ -92,10 +92,10 @@ void VeltoEditor::addControls()
         setUpKnob (*knob);
 
     auto& state = processor.apvts;
-    wobbleAttachment = std::make_unique<SliderAttachment> (state, "wobble", wobbleKnob);
-    wearAttachment = std::make_unique<SliderAttachment> (state, "wear", wearKnob);
-    mixAttachment = std::make_unique<SliderAttachment> (state, "mix", mixKnob);
-    driveAttachment = std::make_unique<SliderAttachment> (state, "drive", driveKnob);
+    wobbleAttachment = std::make_unique<SliderAttachment> (state, veltoparam::wobble.id, wobbleKnob);
+    wearAttachment = std::make_unique<SliderAttachment> (state, veltoparam::wear.id, wearKnob);
+    mixAttachment = std::make_unique<SliderAttachment> (state, veltoparam::mix.id, mixKnob);
+    driveAttachment = std::make_unique<SliderAttachment> (state, veltoparam::drive.id, driveKnob);
 }
 
 void VeltoEditor::setUpKnob (VeltoKnob& knob)

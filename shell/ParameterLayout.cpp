@@ -17,20 +17,20 @@ juce::String percentText (float value, int)
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
-    const juce::NormalisableRange<float> percentRange{0.0f, 100.0f, 0.1f, 1.0f, false};
-
-    auto percent = [&percentRange] (const juce::String& id, const juce::String& name, float defaultValue)
-    {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID{id, 1}, name, percentRange, defaultValue,
-            juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (percentText));
-    };
+    const juce::NormalisableRange<float> percentRange{percentMinimum, percentMaximum, percentStep, 1.0f, false};
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (
-        percent ("wobble", "Wobble", 25.0f), percent ("wear", "Wear", 30.0f), percent ("mix", "Mix", 100.0f),
-        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{"tape", 1}, "Tape Type", tapeChoices, 0),
-        percent ("drive", "Drive", 0.0f));
+    for (const auto& parameter : all)
+    {
+        const juce::ParameterID id{parameter.id, 1};
+        if (parameter.kind == Kind::choice)
+            layout.add (std::make_unique<juce::AudioParameterChoice> (id, parameter.name, tapeChoices,
+                                                                      static_cast<int> (parameter.defaultValue)));
+        else
+            layout.add (std::make_unique<juce::AudioParameterFloat> (
+                id, parameter.name, percentRange, parameter.defaultValue,
+                juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (percentText)));
+    }
     return layout;
 }
 } // namespace veltoparam

@@ -25,13 +25,13 @@ VeltoProcessor::VeltoProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMS", veltoparam::createLayout())
+      apvts (*this, nullptr, veltoparam::stateType, veltoparam::createLayout())
 {
     startFromExactDefaults();
 }
 
 // JUCE seeds each raw value from the normalised default without snapping it back onto the
-// parameter's grid, so a fresh "wear" reads 30.0000019 and never settles when the host sets 30 %,
+// parameter's grid, so a fresh Wear reads 30.0000019 and never settles when the host sets 30 %,
 // because later values within rounding of it are ignored. Seeding the exact defaults makes a new
 // instance save 30 and drive the engine exactly as a project set to 30 % does.
 void VeltoProcessor::startFromExactDefaults()
@@ -74,11 +74,11 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (!prepared)
         return;
 
-    engine.controls.wobble = unitClamp (0.01f * rawValue ("wobble"));
-    engine.controls.wear = unitClamp (0.01f * rawValue ("wear"));
-    engine.controls.mix = unitClamp (0.01f * rawValue ("mix"));
-    engine.controls.drive = unitClamp (0.01f * rawValue ("drive"));
-    engine.controls.tape = tapeIndexFromRaw (rawValue ("tape"));
+    engine.controls.wobble = unitClamp (0.01f * rawValue (veltoparam::wobble.id));
+    engine.controls.wear = unitClamp (0.01f * rawValue (veltoparam::wear.id));
+    engine.controls.mix = unitClamp (0.01f * rawValue (veltoparam::mix.id));
+    engine.controls.drive = unitClamp (0.01f * rawValue (veltoparam::drive.id));
+    engine.controls.tape = tapeIndexFromRaw (rawValue (veltoparam::tape.id));
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();

@@ -129,3 +129,15 @@ TEST (ParameterLayout, FloatParametersShowTheirValueAsPercentText)
     // Typed text goes through JUCE's default parsing: the leading number.
     EXPECT_FLOAT_EQ (wear->convertFrom0to1 (wear->getValueForText ("42 %")), 42.0f);
 }
+
+// A bare engine (the renderer's, the engine tests') starts from the parameters' defaults in its own
+// units, to the float rounding of the 0.01 scaling.
+TEST (ParameterLayout, TheEngineDefaultsAreTheParameterDefaults)
+{
+    const brindle::Velto::Controls engine;
+    EXPECT_FLOAT_EQ (engine.wobble, 0.01f * veltoparam::wobble.defaultValue);
+    EXPECT_FLOAT_EQ (engine.wear, 0.01f * veltoparam::wear.defaultValue);
+    EXPECT_FLOAT_EQ (engine.mix, 0.01f * veltoparam::mix.defaultValue);
+    EXPECT_FLOAT_EQ (engine.drive, 0.01f * veltoparam::drive.defaultValue);
+    EXPECT_EQ (engine.tape, static_cast<int> (veltoparam::tape.defaultValue));
+}

@@ -182,7 +182,8 @@ float onParameterGrid (float percent)
 {
     // The plug-in's percentage parameters: 0 to 100 in steps of 0.1, reached from the host's
     // normalised value. Going the same way keeps the engine path sample-identical to --plugin.
-    const juce::NormalisableRange<float> range{0.0f, 100.0f, 0.1f};
+    const juce::NormalisableRange<float> range{veltoparam::percentMinimum, veltoparam::percentMaximum,
+                                               veltoparam::percentStep};
     return range.snapToLegalValue (range.convertFrom0to1 (percent / 100.0f));
 }
 

@@ -2,6 +2,7 @@
 
 #include "EngineBlockProcessor.h"
 #include "PluginBlockProcessor.h"
+#include "shell/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,11 +15,11 @@ struct RenderOptions
     std::vector<juce::File> inputs;         // none: render the built-in demo
     juce::File output;                      // for the demo or a single input without --out-dir
     std::optional<juce::File> outputFolder; // --out-dir: one <input>-velto.wav per input in there
-    float wobblePercent = 25.0f;
-    float wearPercent = 30.0f;
-    float mixPercent = 100.0f;
-    float drivePercent = 0.0f;
-    int tape = 0;
+    float wobblePercent = veltoparam::wobble.defaultValue;
+    float wearPercent = veltoparam::wear.defaultValue;
+    float mixPercent = veltoparam::mix.defaultValue;
+    float drivePercent = veltoparam::drive.defaultValue;
+    int tape = static_cast<int> (veltoparam::tape.defaultValue);
     int blockSize = 512;
     // Set by --plugin: render through a VST3 or LV2 bundle instead of the engine. An empty File
     // stands for the VST3 built with this tool.
