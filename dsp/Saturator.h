@@ -48,11 +48,11 @@ BRINDLE_STEP T hysteresisPull (T u, T before, T a)
     return select (greaterOrEqual (u - before, lane<T> (0.0f)), a, lane<T> (0.0f) - a);
 }
 
-// c[p] from c[p − 1] (p > 0) and this sub-sample's pull.
+// c[p] from c[p − 1] (p > 0) and this sub-sample's pull; b is steps.powers[0] in every lane.
 template <typename T>
-BRINDLE_STEP T hysteresisFromZero (T previous, T pull, const HysteresisSteps& steps)
+BRINDLE_STEP T hysteresisFromZero (T previous, T pull, T b)
 {
-    return lane<T> (steps.powers[0]) * previous + pull;
+    return b * previous + pull;
 }
 
 // The magnetisation at sub-sample p from the base sample's start and c[p].

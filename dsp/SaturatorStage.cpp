@@ -41,7 +41,7 @@ void prepareGroup (const Work& work, int i, int count, const ControlRun& control
     const auto constant = simd::VectorTraits<V>::constant;
     const V k = simd::loadAs<V> (controls.k + i);
     const V t0 = simd::loadAs<V> (controls.t0 + i);
-    const V a = constant (steps.a);
+    const V a = constant (steps.a), b = constant (steps.powers[0]);
 
     group.i = i;
     alignas (64) float ends[numChannels][width];
@@ -55,7 +55,7 @@ void prepareGroup (const Work& work, int i, int count, const ControlRun& control
         for (int p = 0; p < 4; ++p)
         {
             const V pull = hysteresisPull (u[p], before, a);
-            group.fromZero[c][p] = p == 0 ? pull : hysteresisFromZero (group.fromZero[c][p - 1], pull, steps);
+            group.fromZero[c][p] = p == 0 ? pull : hysteresisFromZero (group.fromZero[c][p - 1], pull, b);
             group.shifted[c][p] = u[p] + t0;
             before = u[p];
         }

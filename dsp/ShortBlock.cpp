@@ -42,7 +42,7 @@ std::array<float, 4> saturateSample (Saturator<float>& saturator, const std::arr
     {
         const float u = k * up[(size_t) p];
         const float pull = hysteresisPull (u, previous, steps.a);
-        fromZero = p == 0 ? pull : hysteresisFromZero (fromZero, pull, steps);
+        fromZero = p == 0 ? pull : hysteresisFromZero (fromZero, pull, steps.powers[0]);
         shifted[p] = u + t0;
         magnetisation[p] = magnetisationAt (p, start, fromZero, steps);
         previous = u;
