@@ -56,7 +56,9 @@ VeltoEditorAssets VeltoEditorAssets::embedded()
 }
 
 VeltoEditor::VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets)
-    : BxEditorBase (owner, "Velto", "CASSETTE EMULATOR", veltoFinish()), processor (owner)
+    : BxEditorBase (owner, "Velto", "CASSETTE EMULATOR", veltoFinish(),
+                    {juce::String (JucePlugin_Name).toLowerCase(), JucePlugin_VersionString}),
+      processor (owner)
 {
     face.image = juce::ImageCache::getFromMemory (assets.faceplate, assets.faceplateSize);
     const auto font = faceplateFont (assets.font, assets.fontSize);

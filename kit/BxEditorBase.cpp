@@ -26,17 +26,15 @@ int pillCaptionWidth (const brupdate::UpdatePill& pill)
 } // namespace
 
 BxEditorBase::BxEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle,
-                            const Bx::Finish& finish)
-    : juce::AudioProcessorEditor (audioProcessor), rack (std::move (title), std::move (subtitle), finish),
-      tooltips (this, 600)
+                            const Bx::Finish& finish, const Product& product)
+    : juce::AudioProcessorEditor (audioProcessor),
+      rack (std::move (title), std::move (subtitle), finish, product.version), tooltips (this, 600)
 {
     setLookAndFeel (&lnf);
     setOpaque (true);
     addAndMakeVisible (rack);
 
-    // The product's feed key is its name in lower case; the version is the one it was built as.
-    updatePill = std::make_unique<brupdate::UpdatePill> (juce::String (JucePlugin_Name).toLowerCase(),
-                                                         JucePlugin_VersionString, pillStyle());
+    updatePill = std::make_unique<brupdate::UpdatePill> (product.key, product.version, pillStyle());
     rack.addChildComponent (*updatePill);
 
     startTimer (33);

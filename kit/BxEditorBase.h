@@ -15,8 +15,15 @@
 class BxEditorBase : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    // `product` names the product in the release feed; `version` is the one it was built as.
+    struct Product
+    {
+        juce::String key;
+        juce::String version;
+    };
+
     BxEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle,
-                  const Bx::Finish& finish);
+                  const Bx::Finish& finish, const Product& product);
     ~BxEditorBase() override;
 
     void paint (juce::Graphics&) override;

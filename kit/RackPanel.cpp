@@ -24,10 +24,11 @@ juce::String cleanTitle (const juce::String& text)
 }
 } // namespace
 
-RackPanel::RackPanel (juce::String titleText, juce::String subtitleText, const Bx::Finish& finishToUse)
+RackPanel::RackPanel (juce::String titleText, juce::String subtitleText, const Bx::Finish& finishToUse,
+                      const juce::String& version)
     : title (cleanTitle (titleText)), subtitle (cleanTitle (subtitleText)), finish (finishToUse)
 {
-    versionLine = cleanTitle (title).toUpperCase() + "   v" + JucePlugin_VersionString;
+    versionLine = cleanTitle (title).toUpperCase() + "   v" + version;
 
     setOpaque (true);
     setInterceptsMouseClicks (false, true);

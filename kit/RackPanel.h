@@ -18,7 +18,8 @@ public:
         bool screws = false;
     };
 
-    RackPanel (juce::String title, juce::String subtitle, const Bx::Finish& finish);
+    // `version` is the product's, engraved on the right ear after its title.
+    RackPanel (juce::String title, juce::String subtitle, const Bx::Finish& finish, const juce::String& version);
 
     void paint (juce::Graphics&) override;
 

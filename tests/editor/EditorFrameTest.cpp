@@ -21,7 +21,7 @@ class TestFrame : public BxEditorBase
 {
 public:
     TestFrame (juce::AudioProcessor& audioProcessor, int width, int height, bool woodCheeks = false)
-        : BxEditorBase (audioProcessor, "Test", "FRAME", plainFinish (woodCheeks))
+        : BxEditorBase (audioProcessor, "Test", "FRAME", plainFinish (woodCheeks), {"velto", "1.0.0"})
     {
         baseWidth = width;
         baseHeight = height;

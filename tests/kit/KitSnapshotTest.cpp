@@ -133,11 +133,11 @@ private:
 
 TEST (KitPictures, RackPanelsAndWidgetsMatchTheirReferences)
 {
-    RackPanel velto ("Velto", "CASSETTE EMULATOR", kittest::veltoFinish());
+    RackPanel velto ("Velto", "CASSETTE EMULATOR", kittest::veltoFinish(), "1.0.0");
     velto.setSize (750, 480);
     addVeltoSections (velto);
 
-    RackPanel wood ("M E L L O W", "TAPE ECHO", kittest::creamWoodFinish());
+    RackPanel wood ("M E L L O W", "TAPE ECHO", kittest::creamWoodFinish(), "1.0.0");
     wood.setSize (750, 480);
     addModuleSections (wood);
 

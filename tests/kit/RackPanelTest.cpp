@@ -21,9 +21,10 @@ juce::Image paintPanel (RackPanel& panel, float scale = 1.0f)
                             });
 }
 
-juce::Image paintPanel (const juce::String& title, const Bx::Finish& finish, const juce::String& subtitle = {})
+juce::Image paintPanel (const juce::String& title, const Bx::Finish& finish, const juce::String& subtitle = {},
+                        const juce::String& version = "1.0.0")
 {
-    RackPanel panel (title, subtitle, finish);
+    RackPanel panel (title, subtitle, finish, version);
     panel.setSize (kWidth, kHeight);
     return paintPanel (panel);
 }
@@ -49,7 +50,7 @@ TEST (RackPanel, LetterSpacedTitlesAreClosedUp)
 
     for (const auto& c : cases)
     {
-        RackPanel panel (c.input, c.input, kittest::veltoFinish());
+        RackPanel panel (c.input, c.input, kittest::veltoFinish(), "1.0.0");
         EXPECT_EQ (panel.title, c.expected) << c.input;
         EXPECT_EQ (panel.subtitle, c.expected) << c.input;
     }
@@ -58,7 +59,8 @@ TEST (RackPanel, LetterSpacedTitlesAreClosedUp)
 TEST (RackPanel, EarsCarryTheBrandAndTheVersionLine)
 {
     const auto finish = kittest::veltoFinish();
-    const auto face = paintPanel ("Velto", finish, "CASSETTE EMULATOR");
+    // The product's own version, whatever the kit was built into.
+    const auto face = paintPanel ("Velto", finish, "CASSETTE EMULATOR", "2.3.4");
 
     const auto earOnly = [&] (float x, bool leftSide, const juce::String& label)
     {
@@ -75,7 +77,7 @@ TEST (RackPanel, EarsCarryTheBrandAndTheVersionLine)
     EXPECT_TRUE (
         kittest::identical (kittest::crop (face, left), kittest::crop (earOnly (0.0f, true, "BRINDLEWORKS"), left)));
     EXPECT_TRUE (kittest::identical (kittest::crop (face, right),
-                                     kittest::crop (earOnly (kWidth - 30.0f, false, "VELTO   v1.0.0"), right)));
+                                     kittest::crop (earOnly (kWidth - 30.0f, false, "VELTO   v2.3.4"), right)));
 }
 
 TEST (RackPanel, TitleStripFollowsTheSideWidth)
@@ -175,12 +177,12 @@ TEST (RackPanel, FaceIsRenderedOncePerSizeAndDisplayScale)
 
     const auto freshPanel = [&] (const juce::String& title, int width, float scale)
     {
-        RackPanel panel (title, {}, kittest::veltoFinish());
+        RackPanel panel (title, {}, kittest::veltoFinish(), "1.0.0");
         panel.setSize (width, kHeight);
         return leftOfRightEar (paintPanel (panel, scale));
     };
 
-    RackPanel panel ("Velto", {}, kittest::veltoFinish());
+    RackPanel panel ("Velto", {}, kittest::veltoFinish(), "1.0.0");
     panel.setSize (kWidth, kHeight);
     const auto first = paintPanel (panel);
 
@@ -221,7 +223,7 @@ TEST (RackPanel, SectionLabelsUseTheFinishesLabelColours)
         finish.moduleText = juce::Colour (0xff0000ff);
         finish.raisedModules = c.raised;
 
-        RackPanel panel ("Velto", {}, finish);
+        RackPanel panel ("Velto", {}, finish, "1.0.0");
         panel.setSize (kWidth, kHeight);
         panel.sections.add ({{100, 100, 200, 80}, "Tape", false});
         const auto face = paintPanel (panel);
