@@ -67,8 +67,8 @@ void flutterFour (const Modulation& m, int i, Float4 (&flutter)[2])
 }
 
 // The output of four samples of one channel, written in place and added to the sum; `count` of them
-// are real.
-void mixFour (float* io, int i, int count, const Modulation& m, Float4 wet, Float4 flutter, simd::SquareSum& sum)
+// are real. Inlined, so that the sum stays in registers across the loop.
+[[gnu::always_inline]] inline void mixFour (float* io, int i, int count, const Modulation& m, Float4 wet, Float4 flutter, simd::SquareSum& sum)
 {
     const Float4 mix = simd::load (m.mix + i);
     if (count == 4)
