@@ -54,11 +54,18 @@ struct ControlRamp
     // The next sample's values.
     GlidedControls advance()
     {
+        move();
+        return current();
+    }
+
+    // On to the next sample, leaving `value` as the sum has it: for loops that pin many samples'
+    // values to the range at once, with inRange.
+    void move()
+    {
         value.wobble += step.wobble;
         value.wear += step.wear;
         value.mix += step.mix;
         value.drive += step.drive;
-        return current();
     }
 
     // The values of the sample advance last gave.

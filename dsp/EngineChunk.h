@@ -86,7 +86,9 @@ public:
     {
         if (gliding)
         {
-            const GlidedControls value = carry.glide.advance();
+            // Pinned to the range in finish, many samples at a time.
+            carry.glide.move();
+            const GlidedControls& value = carry.glide.value;
             wobble[i] = value.wobble;
             m.wear[i] = value.wear;
             m.drive[i] = value.drive;
@@ -135,6 +137,7 @@ private:
     alignas (16) std::uint32_t hissStates[chunk::size];
 
     void fillHeldControls (const ControlRamp& glide);
+    void pinGlidedControls();
     void findDelayTimes (const ModulationCarry& carry);
     void drawHiss();
 };

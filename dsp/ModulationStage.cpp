@@ -36,6 +36,20 @@ void ModulationRun<numChannels>::fillHeldControls (const ControlRamp& glide)
     }
 }
 
+// The values step stored as the glide's sums had them, each pinned to 0…1 as ControlRamp::advance pins.
+template <int numChannels>
+void ModulationRun<numChannels>::pinGlidedControls()
+{
+    for (int i = 0; i < length; ++i)
+    {
+        const GlidedControls pinned = ControlRamp::inRange ({ wobble[i], m.wear[i], m.mix[i], m.drive[i] });
+        wobble[i] = pinned.wobble;
+        m.wear[i] = pinned.wear;
+        m.mix[i] = pinned.mix;
+        m.drive[i] = pinned.drive;
+    }
+}
+
 // Plain arithmetic per sample, which the compiler runs as many samples at a time as the instruction
 // set's vectors hold: the depths, the delay times from the wow sine (see WowSine.h) and the flutter.
 // Where the sine may round the other way from the library's sinf and that would change the delay
@@ -100,7 +114,9 @@ template <int numChannels>
 void ModulationRun<numChannels>::finish (const ModulationCarry& carry)
 {
     const int n = length;
-    if (! gliding)
+    if (gliding)
+        pinGlidedControls();
+    else
         fillHeldControls (carry.glide);
     for (float* values : { wobble, slowWander, fastWander, scrape, wowPhase, m.wear, m.drive, m.mix, m.flutterPhase[0] })
         padToFour (values, n);
