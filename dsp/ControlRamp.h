@@ -2,6 +2,8 @@
 
 #include "Lanes.h"
 
+#include <cmath>
+
 namespace brindle
 {
 
@@ -79,10 +81,13 @@ struct ControlRamp
     }
 
     // Any control moving this block; held ones need no per-sample stepping.
-    bool moves() const { return step.wobble != 0.0f || step.wear != 0.0f || step.mix != 0.0f || step.drive != 0.0f; }
+    bool moves() const { return ! (still (step.wobble) && still (step.wear) && still (step.mix) && still (step.drive)); }
 
     // Wear or drive moving: the tone values derived from them change within the block.
-    bool toneMoves() const { return step.wear != 0.0f || step.drive != 0.0f; }
+    bool toneMoves() const { return ! (still (step.wear) && still (step.drive)); }
+
+    // A step of exactly zero (either sign); NaN moves.
+    static bool still (float stepValue) { return std::fpclassify (stepValue) == FP_ZERO; }
 
     // Each value pinned to 0…1: the repeated addition drifts past a long glide's end (wear 0 → 1 over
     // 48 000 samples would end at 1.000645). Values inside the range pass unchanged.
