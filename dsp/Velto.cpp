@@ -20,13 +20,12 @@ constexpr double kMaxSampleRate = 1536000.0;
 
 constexpr float kDelayLineSeconds = 0.12f;
 
-void clearChannel (ChannelState& channel, int delayLength, double fs)
+// Sizing and filter design only; reset() clears the signal state.
+void sizeChannel (ChannelState& channel, int delayLength, double fs)
 {
     channel.delay.samples.assign ((size_t) delayLength, 0.0f);
-    channel.delay.writePos = 0;
     channel.delay.length = delayLength;
     channel.oversampler.design (4.0 * fs, std::min (0.45 * fs, 20000.0));
-    finiteguard::clearState (channel);
 }
 } // namespace
 
@@ -38,7 +37,22 @@ void Velto::prepare (double newSampleRate)
     s.sampleRate = (float) rate;
     const int delayLength = std::max (8, (int) (s.sampleRate * kDelayLineSeconds));
     for (ChannelState& channel : s.channels)
-        clearChannel (channel, delayLength, s.sampleRate);
+        sizeChannel (channel, delayLength, s.sampleRate);
+
+    reset();
+}
+
+void Velto::reset()
+{
+    EngineState& s = engineState;
+    for (ChannelState& channel : s.channels)
+    {
+        std::fill (channel.delay.samples.begin(), channel.delay.samples.end(), 0.0f);
+        channel.delay.writePos = 0;
+        channel.oversampler.upPos = 0;
+        channel.oversampler.downPos = 0;
+        finiteguard::clearState (channel);
+    }
 
     s.modulation.sources = {};
     s.modulation.wanderCountdown = 0;

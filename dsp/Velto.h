@@ -29,6 +29,10 @@ public:
     // random generator and the controls.
     void prepare (double newSampleRate);
 
+    // Clears all signal state as prepare does, without sizing or designing anything (so it never
+    // allocates). Keeps the random generator and the controls.
+    void reset();
+
     // In place; a null right pointer means mono, and so does a right pointer equal to the left one
     // (one buffer is one signal). Otherwise the two buffers must not overlap.
     void process (float* left, float* right, int numSamples);

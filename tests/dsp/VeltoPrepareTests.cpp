@@ -99,6 +99,33 @@ TEST (VeltoPrepare, ClearsSignalStateButKeepsTheGeneratorAndTheControls)
     }
 }
 
+// Reset is prepare without the sizing: after the same history, both engines give the same samples,
+// the generator included (neither restarts it).
+TEST (VeltoPrepare, ResetStartsOverAsPrepareAtTheSameRateDoes)
+{
+    const Controls controls { 0.7f, 0.9f, 0.6f, 0.4f, 2 };
+    auto reset = preparedEngine (48000.0, controls);
+    auto prepared = preparedEngine (48000.0, controls);
+
+    for (auto* engine : { &reset, &prepared })
+    {
+        auto left = noise (3000, 0.8f, 1), right = noise (3000, 0.8f, 2);
+        engine->process (left.data(), right.data(), 3000);
+    }
+
+    reset.reset();
+    prepared.prepare (48000.0);
+
+    auto resetLeft = noise (2000, 0.5f, 3), resetRight = noise (2000, 0.5f, 4);
+    auto preparedLeft = resetLeft, preparedRight = resetRight;
+    reset.process (resetLeft.data(), resetRight.data(), 2000);
+    prepared.process (preparedLeft.data(), preparedRight.data(), 2000);
+
+    EXPECT_EQ (resetLeft, preparedLeft);
+    EXPECT_EQ (resetRight, preparedRight);
+    EXPECT_EQ (reset.rng, prepared.rng);
+}
+
 TEST (VeltoPrepare, UnpreparedEngineLeavesTheAudioAlone)
 {
     brindle::Velto engine;
