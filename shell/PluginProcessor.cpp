@@ -4,6 +4,8 @@
 #include "SavedState.h"
 #include "editor/PluginEditor.h"
 
+#include <cmath>
+
 namespace
 {
 // NaN lands on 0 as well: a host that sends garbage must not poison the engine's filters.
@@ -56,11 +58,17 @@ const juce::String VeltoProcessor::getName() const
 void VeltoProcessor::prepareToPlay (double sampleRate, int)
 {
     engine.prepare (sampleRate);
+    bypassFade.prepare (engine.state().sampleRate);
     prepared = true;
     publishLevels (0.0f, 0.0f);
 }
 
 void VeltoProcessor::releaseResources() {}
+
+void VeltoProcessor::reset()
+{
+    engine.reset();
+}
 
 float VeltoProcessor::rawValue (juce::StringRef id) const noexcept
 {
@@ -69,9 +77,20 @@ float VeltoProcessor::rawValue (juce::StringRef id) const noexcept
 
 void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    render (buffer, false);
+}
+
+void VeltoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    render (buffer, true);
+}
+
+void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
     juce::ScopedNoDenormals noDenormals;
 
-    if (!prepared)
+    // Fully bypassed, the audio passes untouched and neither the engine nor the levels change.
+    if (!prepared || (bypassed && bypassFade.settledAt (true)))
         return;
 
     engine.controls.wobble = unitClamp (0.01f * rawValue (veltoparam::wobble.id));
@@ -92,8 +111,18 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    engine.process (left, right, numSamples);
-    publishLevels (engine.levels().input, engine.levels().output);
+    if (bypassFade.settledAt (bypassed))
+    {
+        engine.process (left, right, numSamples);
+        publishLevels (engine.levels().input, engine.levels().output);
+        return;
+    }
+
+    double sumIn = 0.0;
+    double sumOut = 0.0;
+    bypassFade.process (engine, left, right, numSamples, bypassed, sumIn, sumOut);
+    const auto count = (double)numSamples * (right != nullptr ? 2 : 1);
+    publishLevels ((float)std::sqrt (sumIn / count), (float)std::sqrt (sumOut / count));
 }
 
 void VeltoProcessor::publishLevels (float input, float output) noexcept
@@ -154,7 +183,10 @@ void VeltoProcessor::changeProgramName (int, const juce::String&) {}
 
 void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    auto state = apvts.copyState();
+    veltostate::replaceNonFiniteValues (state, getParameters());
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -163,7 +195,9 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = veltostate::readStateXml (data, sizeInBytes);
 
     // Older projects may carry the tree type in another letter case; it is saved back as "PARAMS".
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    stateReport.restored = xml != nullptr && xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString());
+
+    if (!stateReport.restored)
         return;
 
     // Whatever the blob held, the tree kept (and saved again) has exactly one usable value per parameter.
@@ -185,6 +219,11 @@ bool VeltoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
         return false;
 
     return layouts.getMainInputChannelSet() == output;
+}
+
+juce::VST3ClientExtensions* VeltoProcessor::getVST3ClientExtensions()
+{
+    return &stateReport;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

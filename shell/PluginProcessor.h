@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "BypassFade.h"
 #include "Velto.h"
 
 class VeltoProcessor final : public juce::AudioProcessor
@@ -17,7 +18,13 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+
+    // The engine starts from a clean state, as after prepare: hosts call this when they stop and
+    // restart processing, and what played before must not come out again.
+    void reset() override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -38,6 +45,8 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override;
+
     // Read-only view of the engine's controls and block levels, for checks from outside the audio path.
     const brindle::Velto& getEngine() const noexcept { return engine; }
 
@@ -48,11 +57,22 @@ public:
     std::atomic<std::uint32_t> blockCount{0};
 
 private:
+    // Tells JUCE's VST3 wrapper whether the last state it handed over was used, so that the host
+    // hears of an ignored one.
+    struct StateReport final : juce::VST3ClientExtensions
+    {
+        bool lastStateWasRestored() const override { return restored; }
+        bool restored = true;
+    };
+
     void startFromExactDefaults();
     float rawValue (juce::StringRef id) const noexcept;
+    void render (juce::AudioBuffer<float>& buffer, bool bypassed);
     void publishLevels (float input, float output) noexcept;
 
     brindle::Velto engine;
+    BypassFade bypassFade;
+    StateReport stateReport;
 
     // The engine's delay lines and filters exist only after prepare; until then audio passes through.
     bool prepared = false;

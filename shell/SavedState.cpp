@@ -80,6 +80,23 @@ void takeValuesFrom (const juce::XmlElement& xml, std::vector<StateValue>& value
     }
 }
 
+void replaceNonFiniteValues (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    for (auto* parameter : parameters)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        auto child = state.getChildWithProperty ("id", ranged->getParameterID());
+        const auto& value = child.getProperty ("value");
+
+        if (child.isValid() && (value.isDouble() || value.isInt()) && !std::isfinite ((double)value))
+            child.setProperty ("value", ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+    }
+}
+
 juce::ValueTree canonicalTree (const juce::Identifier& type, const std::vector<StateValue>& values)
 {
     std::vector<const StateValue*> byId;

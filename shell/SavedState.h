@@ -28,6 +28,10 @@ struct StateValue
 // number, put on the parameter's grid; others keep theirs.
 void takeValuesFrom (const juce::XmlElement& xml, std::vector<StateValue>& values);
 
+// Puts each parameter's default where `state` holds a value that is not a finite number, so that
+// a NaN a host sent is never saved, where no restore could use it.
+void replaceNonFiniteValues (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& parameters);
+
 // The tree the value tree state keeps: a `type` root with one "PARAM" child per parameter holding
 // only "id" and "value", in the order JUCE itself builds it (by identifier).
 juce::ValueTree canonicalTree (const juce::Identifier& type, const std::vector<StateValue>& values);

@@ -3,7 +3,9 @@
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -337,3 +339,99 @@ INSTANTIATE_TEST_SUITE_P (Processor, OutOfRange,
                                            OutOfRangeCase{50.0f, 0.5f, 2.5f, 2}, OutOfRangeCase{100.0f, 1.0f, 7.0f, 2},
                                            OutOfRangeCase{kNaN, 0.0f, kNaN, 0}, OutOfRangeCase{kInf, 1.0f, kInf, 2},
                                            OutOfRangeCase{-kInf, 0.0f, -kInf, 0}));
+
+namespace
+{
+enum class Restart
+{
+    reset,      // the host stopped and restarted processing
+    bypassEnds, // the host's bypass was on long enough to take the engine out, then off
+};
+
+class CleanStart : public testing::TestWithParam<Restart>
+{
+};
+
+// Plays a loud block (and a bypassed one, long enough to take the engine out, for the end of a
+// bypass), then hands over to `restart` and returns what a quiet block gives afterwards.
+juce::AudioBuffer<float> quietBlockAfter (Restart kind, const std::function<void (VeltoProcessor&)>& restart)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 2048);
+    juce::MidiBuffer midi;
+
+    auto loud = sineBuffer (2, 2048, 0.9f);
+    processor.processBlock (loud, midi);
+
+    if (kind == Restart::bypassEnds)
+    {
+        auto bypassed = sineBuffer (2, 2048, 0.9f);
+        processor.processBlockBypassed (bypassed, midi);
+    }
+
+    restart (processor);
+
+    auto quiet = sineBuffer (2, 2048, 0.01f);
+    processor.processBlock (quiet, midi);
+    return quiet;
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (!std::equal (a.getReadPointer (c), a.getReadPointer (c) + a.getNumSamples(), b.getReadPointer (c)))
+            return false;
+
+    return true;
+}
+} // namespace
+
+// A reset, and the end of a bypass, start the engine exactly as a new prepare does: nothing of what
+// played before is left in it, and the hiss goes on where its sequence was.
+TEST_P (CleanStart, EngineStartsAsAfterPrepare)
+{
+    const auto restarted = quietBlockAfter (GetParam(),
+                                            [] (VeltoProcessor& processor)
+                                            {
+                                                if (GetParam() == Restart::reset)
+                                                    processor.reset();
+                                            });
+    const auto prepared = quietBlockAfter (GetParam(), [] (VeltoProcessor& processor)
+                                           { processor.prepareToPlay (48000.0, 2048); });
+
+    EXPECT_TRUE (sameSamples (restarted, prepared));
+}
+
+INSTANTIATE_TEST_SUITE_P (Processor, CleanStart, testing::Values (Restart::reset, Restart::bypassEnds),
+                          [] (const auto& testInfo) { return testInfo.param == Restart::reset ? "Reset" : "BypassEnds"; });
+
+// Into bypass the output leaves the engine's sound over 10 ms (480 samples at 48 kHz); from then
+// on the input passes untouched and the levels stay as the fade left them.
+TEST (Processor, BypassFadesOutOverTenMilliseconds)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 1024);
+    juce::MidiBuffer midi;
+
+    auto playing = sineBuffer (2, 1024);
+    processor.processBlock (playing, midi);
+
+    const auto input = sineBuffer (2, 1024);
+    auto fading = input;
+    processor.processBlockBypassed (fading, midi);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_NE (fading.getSample (c, 470), input.getSample (c, 470));
+
+        for (int i = 480; i < 1024; ++i)
+            ASSERT_EQ (fading.getSample (c, i), input.getSample (c, i)) << c << " " << i;
+    }
+
+    const auto levels = std::make_pair (processor.inputLevel.load(), processor.outputLevel.load());
+    auto settled = input;
+    processor.processBlockBypassed (settled, midi);
+
+    EXPECT_TRUE (sameSamples (settled, input));
+    EXPECT_EQ (std::make_pair (processor.inputLevel.load(), processor.outputLevel.load()), levels);
+}

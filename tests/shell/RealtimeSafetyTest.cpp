@@ -114,6 +114,84 @@ INSTANTIATE_TEST_SUITE_P (RealtimeSafety, ProcessBlockAllocations, testing::Valu
 
 namespace
 {
+enum class Call
+{
+    process,
+    processBypassed,
+    reset,
+};
+
+struct Step
+{
+    Call call;
+    int numSamples;
+};
+
+struct HostPattern
+{
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class HostPatternAllocations : public testing::TestWithParam<HostPattern>
+{
+};
+
+long allocationsOf (VeltoProcessor& processor, const Step& step, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    ScopedAllocationCounter counter;
+
+    if (step.call == Call::process)
+        processor.processBlock (buffer, midi);
+    else if (step.call == Call::processBypassed)
+        processor.processBlockBypassed (buffer, midi);
+    else
+        processor.reset();
+
+    return counter.count();
+}
+} // namespace
+
+// What hosts do besides playing: bypass on and off (a fade of about 10 ms, over several blocks or
+// within one), stop and restart (reset), and blocks far longer than the prepared 512 samples.
+TEST_P (HostPatternAllocations, NeverAllocate)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    setAll (processor, 60.0f, 80.0f, 70.0f, 1.0f, 40.0f);
+    int offset = 0;
+
+    for (size_t i = 0; i < GetParam().steps.size(); ++i)
+    {
+        const auto& step = GetParam().steps[i];
+        juce::AudioBuffer<float> buffer (2, std::max (step.numSamples, 1));
+        buffer.setSize (2, step.numSamples, false, false, true);
+        fillSine (buffer, offset, 0.8f);
+        offset += step.numSamples;
+
+        ASSERT_EQ (allocationsOf (processor, step, buffer), 0) << "step " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RealtimeSafety, HostPatternAllocations,
+    testing::Values (
+        HostPattern{"BypassToggledAcrossBlocks",
+                    {{Call::process, 512}, {Call::processBypassed, 64}, {Call::processBypassed, 7},
+                     {Call::processBypassed, 512}, {Call::processBypassed, 512}, {Call::process, 100},
+                     {Call::processBypassed, 30}, {Call::process, 512}, {Call::process, 512}}},
+        HostPattern{"BypassToggledWithinLongBlocks",
+                    {{Call::process, 512}, {Call::processBypassed, 65536}, {Call::process, 65536},
+                     {Call::processBypassed, 1}, {Call::process, 1}}},
+        HostPattern{"ResetWhilePlayingAndBypassed",
+                    {{Call::process, 512}, {Call::reset, 0}, {Call::process, 512}, {Call::processBypassed, 512},
+                     {Call::processBypassed, 512}, {Call::reset, 0}, {Call::process, 512}}},
+        HostPattern{"BlocksLongerThanPrepared", {{Call::process, 65536}, {Call::process, 1024}, {Call::process, 513}}}),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+namespace
+{
 enum class Input
 {
     loud,

@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace
@@ -288,4 +289,39 @@ TEST (SavedState, NullDataIsIgnored)
     setValues (processor, kBefore);
     processor.setStateInformation (nullptr, 100);
     expectValues (processor, kBefore);
+}
+
+// JUCE's VST3 wrapper asks after each restore whether the state was used, and tells the host.
+TEST (SavedState, ReportsWhetherTheLastStateWasUsed)
+{
+    const std::pair<juce::MemoryBlock, bool> cases[]{
+        {makeBlob (paramsXml ("PARAMS", true)), true},
+        {makeBlob (paramsXml ("params", false)), true},
+        {makeBlob ("<PARAMS/>"), true},
+        {makeBlob (paramsXml ("OTHER", true)), false},
+        {makeBlob (paramsXml ("PARAMS", true), 0x12345678), false},
+        {makeBlob ("<PARAMS><PARAM id=\"mix\""), false},
+    };
+
+    VeltoProcessor processor;
+    auto* extensions = processor.getVST3ClientExtensions();
+    ASSERT_NE (extensions, nullptr);
+
+    for (const auto& [blob, used] : cases)
+    {
+        processor.setStateInformation (blob.getData(), (int)blob.getSize());
+        EXPECT_EQ (extensions->lastStateWasRestored(), used) << blob.toString();
+    }
+}
+
+// A NaN that reached a parameter (from a host whose wrapper does not stop it) is saved
+// as the parameter's default, never as text that no restore could use.
+TEST (SavedState, NonFiniteValuesAreSavedAsTheDefaults)
+{
+    VeltoProcessor processor;
+    setValues (processor, kBefore);
+    for (auto* id : {"mix", "drive"})
+        processor.apvts.getParameter (id)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    expectCanonicalSavedState (processor, {kBefore.wobble, kBefore.wear, 100.0f, kBefore.tape, 0.0f});
 }
