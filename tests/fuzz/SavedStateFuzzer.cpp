@@ -1,11 +1,20 @@
-// Any bytes a host or a damaged project hands to setStateInformation: the plug-in must not crash,
-// and the state it then saves must restore to itself.
+// Any bytes a host or a damaged project hands over as a saved state, through both doors: the
+// processor's setStateInformation, and the VST3 wrapper's setState, which reads JUCE's own trailer
+// (bypass flag) off the end first. The plug-in must not crash, and the state it then saves must
+// restore to itself.
 #include "FuzzTarget.h"
 #include "PluginProcessor.h"
+#include "Vst3MemoryStream.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
 
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+
+// JUCE's VST3 wrapper, compiled into this target, as a host finds it in the bundle.
+extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
 namespace
 {
@@ -18,13 +27,29 @@ VeltoProcessor& processor()
     juce::ignoreUnused (initialiser);
     return *instance;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+Steinberg::Vst::IComponent& component()
 {
-    if (size > INT_MAX)
-        return 0;
+    static auto* instance = []
+    {
+        auto* factory = GetPluginFactory();
+        Steinberg::PClassInfo info{}; // class 0 is the audio component
+        void* object = nullptr;
 
+        if (factory->getClassInfo (0, &info) != Steinberg::kResultOk
+            || factory->createInstance (info.cid, Steinberg::Vst::IComponent_iid, &object) != Steinberg::kResultOk)
+            std::abort();
+
+        auto* created = static_cast<Steinberg::Vst::IComponent*> (object);
+        created->initialize (nullptr);
+        return created;
+    }();
+
+    return *instance;
+}
+
+void throughTheProcessor (const std::uint8_t* data, std::size_t size)
+{
     auto& plugin = processor();
     plugin.setStateInformation (data, (int)size);
     juce::MemoryBlock saved;
@@ -35,5 +60,33 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     plugin.getStateInformation (savedAgain);
     if (savedAgain != saved)
         std::abort();
+}
+
+std::string savedByTheWrapper()
+{
+    rawvst3::MemoryStream out;
+    component().getState (&out);
+    return out.data;
+}
+
+void throughTheWrapper (const std::uint8_t* data, std::size_t size)
+{
+    rawvst3::MemoryStream in (std::string (reinterpret_cast<const char*> (data), size));
+    component().setState (&in);
+    const auto saved = savedByTheWrapper();
+
+    rawvst3::MemoryStream again (saved);
+    if (component().setState (&again) != Steinberg::kResultTrue || savedByTheWrapper() != saved)
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size > INT_MAX)
+        return 0;
+
+    throughTheProcessor (data, size);
+    throughTheWrapper (data, size);
     return 0;
 }

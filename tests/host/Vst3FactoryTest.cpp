@@ -1,3 +1,5 @@
+#include "RawVst3Host.h"
+
 #include <gtest/gtest.h>
 
 #include "pluginterfaces/base/ibstream.h"
@@ -18,6 +20,10 @@
 #include <vector>
 
 using namespace Steinberg;
+using rawvst3::idFromHex;
+using rawvst3::MemoryStream;
+using rawvst3::stateBlob;
+using rawvst3::withWrapperTrailer;
 
 namespace
 {
@@ -40,16 +46,6 @@ std::string hex (const TUID id)
     return text;
 }
 
-std::array<char, 16> idFromHex (const std::string& text)
-{
-    std::array<char, 16> id{};
-
-    for (size_t i = 0; i < 16; ++i)
-        id[i] = static_cast<char> (std::stoi (text.substr (2 * i, 2), nullptr, 16));
-
-    return id;
-}
-
 std::string ascii (const char16* text)
 {
     std::string result;
@@ -59,79 +55,6 @@ std::string ascii (const char16* text)
 
     return result;
 }
-
-// An in-memory IBStream: a plug-in reads what it is given and writes its answer.
-class MemoryStream final : public IBStream
-{
-public:
-    MemoryStream() = default;
-    explicit MemoryStream (std::string initial) : data (std::move (initial)) {}
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (std::memcmp (iid, IBStream_iid, sizeof (TUID)) == 0 || std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0)
-        {
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto count = std::min (static_cast<size_t> (std::max (numBytes, 0)), data.size() - position);
-        std::memcpy (buffer, data.data() + position, count);
-        position += count;
-
-        if (numBytesRead != nullptr)
-            *numBytesRead = static_cast<int32> (count);
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        data.replace (position, static_cast<size_t> (numBytes), static_cast<const char*> (buffer),
-                      static_cast<size_t> (numBytes));
-        position += static_cast<size_t> (numBytes);
-
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        const auto base = mode == kIBSeekSet   ? 0
-                          : mode == kIBSeekCur ? static_cast<int64> (position)
-                                               : static_cast<int64> (data.size());
-
-        if (base + pos < 0 || base + pos > static_cast<int64> (data.size()))
-            return kInvalidArgument;
-
-        position = static_cast<size_t> (base + pos);
-
-        if (result != nullptr)
-            *result = static_cast<int64> (position);
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        *pos = static_cast<int64> (position);
-        return kResultOk;
-    }
-
-    std::string data;
-    size_t position = 0;
-};
 
 struct ExpectedClass
 {
@@ -303,18 +226,6 @@ TEST_F (Vst3Factory, CompatibilityClassListsNoReplacedClasses)
 
 namespace
 {
-// A saved-state blob as JUCE's copyXmlToBinary lays it out: "VC2!", length, text, zero byte.
-std::string stateBlob (const std::string& xml)
-{
-    std::string blob = "VC2!";
-    const auto length = static_cast<uint32> (xml.size());
-
-    for (int shift = 0; shift < 32; shift += 8)
-        blob += static_cast<char> ((length >> shift) & 0xFF);
-
-    return blob + xml + '\0';
-}
-
 std::string repeated (const std::string& text, int count)
 {
     std::string result;
@@ -323,18 +234,6 @@ std::string repeated (const std::string& text, int count)
         result += text;
 
     return result;
-}
-
-// JUCE's wrapper appends its own data to every state: eight zero bytes, a binary value tree, the
-// tree's size as a little-endian 64-bit number, and "JUCEPrivateData". Hostile states lie about it.
-std::string withWrapperTrailer (const std::string& state, const std::string& tree, uint64 claimedSize)
-{
-    std::string sizeBytes;
-
-    for (int shift = 0; shift < 64; shift += 8)
-        sizeBytes += static_cast<char> ((claimedSize >> shift) & 0xFF);
-
-    return state + std::string (8, '\0') + tree + sizeBytes + "JUCEPrivateData";
 }
 
 // A value tree of type "a" nested `levels` deep, in JUCE's binary form: name, no properties, one child.
