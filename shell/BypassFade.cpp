@@ -6,6 +6,8 @@
 namespace
 {
 constexpr double kFadeSeconds = 0.01;
+// Longer than the engine's delay (8 ms and the deepest wow) takes to fill.
+constexpr double kWarmUpSeconds = 0.02;
 } // namespace
 
 void BypassFade::prepare (double sampleRate) noexcept
@@ -13,18 +15,23 @@ void BypassFade::prepare (double sampleRate) noexcept
     const auto newLength = std::max (1, (int)std::lround (kFadeSeconds * sampleRate));
     wetSamples = (int)((long long)wetSamples * newLength / fadeLength);
     fadeLength = newLength;
+    warmUpLength = (int)std::lround (kWarmUpSeconds * sampleRate);
+    warmUpLeft = 0;
 }
 
 bool BypassFade::settledAt (bool bypassed) const noexcept
 {
-    return wetSamples == (bypassed ? 0 : fadeLength);
+    return bypassed ? wetSamples == 0 && warmUpLeft == 0 : wetSamples == fadeLength;
 }
 
 void BypassFade::process (brindle::Velto& engine, float* left, float* right, int numSamples, bool bypassed,
                           double& sumIn, double& sumOut) noexcept
 {
-    if (wetSamples == 0 && !bypassed)
+    if (wetSamples == 0 && warmUpLeft == 0 && !bypassed)
+    {
         engine.reset();
+        warmUpLeft = warmUpLength;
+    }
 
     const int numChannels = right != nullptr ? 2 : 1;
 
@@ -55,7 +62,17 @@ void BypassFade::blend (float* const* channels, int numChannels, int n, bool byp
 {
     for (int i = 0; i < n; ++i)
     {
-        wetSamples = bypassed ? std::max (0, wetSamples - 1) : std::min (fadeLength, wetSamples + 1);
+        if (bypassed)
+        {
+            // A warm-up cut short is started afresh, with a clean engine, when the bypass ends.
+            warmUpLeft = 0;
+            wetSamples = std::max (0, wetSamples - 1);
+        }
+        else if (warmUpLeft > 0)
+            --warmUpLeft;
+        else
+            wetSamples = std::min (fadeLength, wetSamples + 1);
+
         const auto wetShare = (float)wetSamples / (float)fadeLength;
 
         for (int c = 0; c < numChannels; ++c)

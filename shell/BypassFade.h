@@ -7,7 +7,9 @@
 // The host's bypass, faded: when it changes, the output moves between the engine's output and the
 // untouched input over about 10 ms instead of jumping, and the engine keeps running until its share
 // has gone. Leaving a full bypass starts the engine from a clean state, so nothing it held from
-// before is heard again. Audio thread only; nothing here allocates.
+// before is heard again, and lets it fill its tape delay for 20 ms (the input still passing) before
+// it fades in: faded in at once, its first delayed samples would arrive as a step. Audio thread
+// only; nothing here allocates.
 class BypassFade
 {
 public:
@@ -31,5 +33,7 @@ private:
     // ends of a fade are exact.
     int fadeLength = 480;
     int wetSamples = 480;
+    int warmUpLength = 960;
+    int warmUpLeft = 0;
     std::array<std::array<float, kPiece>, 2> dry{};
 };

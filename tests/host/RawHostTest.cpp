@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 
 using namespace rawvst3;
 
@@ -48,6 +49,12 @@ struct OversizeCase
     int passed;
     bool bypassed;
 };
+
+// Names the case when a test fails; gtest would otherwise print its bytes, padding included.
+void PrintTo (const OversizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OversizeBlock : public testing::TestWithParam<OversizeCase>
 {
@@ -98,6 +105,11 @@ struct TrailerCase
     const char* name;
     std::string tree;
 };
+
+void PrintTo (const TrailerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TrailerCounts : public testing::TestWithParam<TrailerCase>
 {
@@ -167,6 +179,11 @@ struct ReplayCase
     Interruption interruption;
 };
 
+void PrintTo (const ReplayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Replay : public testing::TestWithParam<ReplayCase>
 {
 };
@@ -225,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P (RawHost, Replay,
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // Bypass on and off while a low tone plays: the output moves between the plug-in's sound and the
-// input over about 10 ms, never in a step larger than the tone's own.
+// input over about 10 ms (after 20 ms for the tape delay to fill, on the way back), never in a
+// step larger than the tone's own.
 TEST (RawHost, BypassTogglesWithoutAClick)
 {
     Plugin plugin;
@@ -249,7 +267,7 @@ TEST (RawHost, BypassTogglesWithoutAClick)
 
     EXPECT_LT (largestStep (output, at (1), at (20)), 2.0f * toneStep);
     EXPECT_LT (largestStep (output, at (20), at (22)), 2.0f * toneStep) << "into bypass";
-    EXPECT_LT (largestStep (output, at (40), at (42)), 2.0f * toneStep) << "out of bypass";
+    EXPECT_LT (largestStep (output, at (40), at (45)), 2.0f * toneStep) << "out of bypass";
 
     // Settled in bypass, the input passes as it is.
     EXPECT_EQ (slice (output, at (30), at (40)), sine (10 * kBlock, 100.0, 0.5f, kRate, 30 * kBlock));
@@ -269,6 +287,11 @@ struct NonFiniteCase
     Route route;
     double value;
 };
+
+void PrintTo (const NonFiniteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NonFiniteParameters : public testing::TestWithParam<NonFiniteCase>
 {
@@ -341,6 +364,11 @@ struct RestoreCase
     std::string (*blob)(); // made when the test runs: one of them needs an instance
     tresult expected;
 };
+
+void PrintTo (const RestoreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RestoreResult : public testing::TestWithParam<RestoreCase>
 {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 namespace
 {
@@ -347,6 +348,11 @@ enum class Restart
     reset,      // the host stopped and restarted processing
     bypassEnds, // the host's bypass was on long enough to take the engine out, then off
 };
+
+void PrintTo (Restart restart, std::ostream* os)
+{
+    *os << (restart == Restart::reset ? "reset" : "end of bypass");
+}
 
 class CleanStart : public testing::TestWithParam<Restart>
 {

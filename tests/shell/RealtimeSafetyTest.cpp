@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -132,6 +133,11 @@ struct HostPattern
     const char* name;
     std::vector<Step> steps;
 };
+
+void PrintTo (const HostPattern& pattern, std::ostream* os)
+{
+    *os << pattern.name;
+}
 
 class HostPatternAllocations : public testing::TestWithParam<HostPattern>
 {
