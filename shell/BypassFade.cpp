@@ -19,6 +19,12 @@ void BypassFade::prepare (double sampleRate) noexcept
     warmUpLeft = 0;
 }
 
+void BypassFade::settleAt (bool bypassed) noexcept
+{
+    wetSamples = bypassed ? 0 : fadeLength;
+    warmUpLeft = 0;
+}
+
 bool BypassFade::settledAt (bool bypassed) const noexcept
 {
     return bypassed ? wetSamples == 0 && warmUpLeft == 0 : wetSamples == fadeLength;

@@ -15,6 +15,9 @@ class BypassFade
 public:
     void prepare (double sampleRate) noexcept;
 
+    // Where playback starts there is no sound to fade from: the output is all engine, or all input.
+    void settleAt (bool bypassed) noexcept;
+
     // True when the output is all engine (not bypassed) or all input (bypassed): nothing to fade.
     bool settledAt (bool bypassed) const noexcept;
 

@@ -60,6 +60,7 @@ void VeltoProcessor::prepareToPlay (double sampleRate, int)
     engine.prepare (sampleRate);
     bypassFade.prepare (engine.state().sampleRate);
     prepared = true;
+    startOfPlayback = true;
     publishLevels (0.0f, 0.0f);
 }
 
@@ -68,6 +69,7 @@ void VeltoProcessor::releaseResources() {}
 void VeltoProcessor::reset()
 {
     engine.reset();
+    startOfPlayback = true;
 }
 
 float VeltoProcessor::rawValue (juce::StringRef id) const noexcept
@@ -89,8 +91,17 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
 
+    if (!prepared)
+        return;
+
+    if (startOfPlayback)
+    {
+        bypassFade.settleAt (bypassed);
+        startOfPlayback = false;
+    }
+
     // Fully bypassed, the audio passes untouched and neither the engine nor the levels change.
-    if (!prepared || (bypassed && bypassFade.settledAt (true)))
+    if (bypassed && bypassFade.settledAt (true))
         return;
 
     engine.controls.wobble = unitClamp (0.01f * rawValue (veltoparam::wobble.id));

@@ -76,6 +76,8 @@ private:
 
     // The engine's delay lines and filters exist only after prepare; until then audio passes through.
     bool prepared = false;
+    // Set by prepare and reset: the next block starts playback, with nothing to fade from.
+    bool startOfPlayback = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoProcessor)
 };

@@ -359,8 +359,8 @@ class CleanStart : public testing::TestWithParam<Restart>
 };
 
 // Plays a loud block (and a bypassed one, long enough to take the engine out, for the end of a
-// bypass), then hands over to `restart` and returns what a quiet block gives afterwards.
-juce::AudioBuffer<float> quietBlockAfter (Restart kind, const std::function<void (VeltoProcessor&)>& restart)
+// bypass), hands over to `restart`, then plays a quiet block. Returns the engine as it is then.
+brindle::Velto engineAfter (Restart kind, const std::function<void (VeltoProcessor&)>& restart)
 {
     VeltoProcessor processor;
     processor.prepareToPlay (48000.0, 2048);
@@ -379,7 +379,7 @@ juce::AudioBuffer<float> quietBlockAfter (Restart kind, const std::function<void
 
     auto quiet = sineBuffer (2, 2048, 0.01f);
     processor.processBlock (quiet, midi);
-    return quiet;
+    return processor.getEngine();
 }
 
 bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -390,22 +390,44 @@ bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
 
     return true;
 }
+
+void expectSameSignalState (const brindle::Velto& a, const brindle::Velto& b)
+{
+    EXPECT_EQ (a.rng, b.rng);
+    EXPECT_EQ (a.wowPhase, b.wowPhase);
+    EXPECT_EQ (a.slowWander, b.slowWander);
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const auto& x = a.ch[c];
+        const auto& y = b.ch[c];
+        EXPECT_EQ (x.delay, y.delay) << c;
+        EXPECT_EQ (x.writePos, y.writePos) << c;
+        EXPECT_EQ (x.hfState, y.hfState) << c;
+        EXPECT_EQ (x.envelope, y.envelope) << c;
+        EXPECT_EQ (x.hissState, y.hissState) << c;
+        EXPECT_EQ (x.dcOut, y.dcOut) << c;
+        EXPECT_EQ (x.hysteresis, y.hysteresis) << c;
+        EXPECT_TRUE (std::equal (std::begin (x.os.downHistory), std::end (x.os.downHistory), std::begin (y.os.downHistory)));
+    }
+}
 } // namespace
 
-// A reset, and the end of a bypass, start the engine exactly as a new prepare does: nothing of what
-// played before is left in it, and the hiss goes on where its sequence was.
+// A reset, and the end of a bypass, start the engine exactly as a new prepare does: after the same
+// quiet block, nothing of what played before is left in it, and the hiss goes on where its
+// sequence was. (After a bypass the engine fades in, so the samples differ; its state does not.)
 TEST_P (CleanStart, EngineStartsAsAfterPrepare)
 {
-    const auto restarted = quietBlockAfter (GetParam(),
-                                            [] (VeltoProcessor& processor)
-                                            {
-                                                if (GetParam() == Restart::reset)
-                                                    processor.reset();
-                                            });
-    const auto prepared = quietBlockAfter (GetParam(), [] (VeltoProcessor& processor)
-                                           { processor.prepareToPlay (48000.0, 2048); });
+    const auto restarted = engineAfter (GetParam(),
+                                        [] (VeltoProcessor& processor)
+                                        {
+                                            if (GetParam() == Restart::reset)
+                                                processor.reset();
+                                        });
+    const auto prepared = engineAfter (GetParam(), [] (VeltoProcessor& processor)
+                                       { processor.prepareToPlay (48000.0, 2048); });
 
-    EXPECT_TRUE (sameSamples (restarted, prepared));
+    expectSameSignalState (restarted, prepared);
 }
 
 INSTANTIATE_TEST_SUITE_P (Processor, CleanStart, testing::Values (Restart::reset, Restart::bypassEnds),
