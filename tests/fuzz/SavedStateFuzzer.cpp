@@ -40,6 +40,7 @@ Steinberg::Vst::IComponent& component()
             || factory->createInstance (info.cid, Steinberg::Vst::IComponent_iid, &object) != Steinberg::kResultOk)
             std::abort();
 
+        factory->release();
         auto* created = static_cast<Steinberg::Vst::IComponent*> (object);
         created->initialize (nullptr);
         return created;
