@@ -1,6 +1,7 @@
 // The built Velto.vst3 driven through the raw VST3 interfaces by a host that breaks the rules the
 // way some hosts do: blocks longer than promised, hostile state trailers, bypass and transport
 // toggles while audio plays, NaN parameter values, and states the plug-in cannot use.
+#include "AllocationCounter.h"
 #include "RawVst3Host.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +79,23 @@ TEST_P (OversizeBlock, SoundsAsInPromisedBlocks)
     const auto output = plugin.process (input, {}, &result);
 
     EXPECT_EQ (result, kResultTrue);
+    EXPECT_EQ (plugin.lastProcessAllocations, 0) << "on the audio thread";
     EXPECT_EQ (output, inPromisedBlocks (input, c.prepared, c.bypassed));
 
     // The instance goes on as usual with blocks of the promised size.
     EXPECT_EQ (plugin.process (sine (c.prepared, 330.0, 0.6f, kRate, c.passed), {}, &result)[0].size(),
                (size_t)c.prepared);
+}
+
+// The count above means something only if the plug-in's heap use reaches this executable's
+// allocation functions, as it does when the host has replaced them.
+TEST (RawHost, AllocationCounterSeesThePluginsHeapUse)
+{
+    Plugin plugin;
+    MemoryStream in (plugin.state());
+    ScopedAllocationCounter counter;
+    plugin.component->setState (&in);
+    EXPECT_GT (counter.count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (RawHost, OversizeBlock,

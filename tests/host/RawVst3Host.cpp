@@ -1,5 +1,7 @@
 #include "RawVst3Host.h"
 
+#include "AllocationCounter.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -242,7 +244,12 @@ Stereo Plugin::process (const Stereo& input, const std::vector<ParameterChange>&
     data.outputs = &outBus;
     data.inputParameterChanges = &parameterChanges;
 
-    const auto returned = processor->process (data);
+    tresult returned = kInternalError;
+    {
+        ScopedAllocationCounter counter;
+        returned = processor->process (data);
+        lastProcessAllocations = counter.count();
+    }
 
     if (result != nullptr)
         *result = returned;

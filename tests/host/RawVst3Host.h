@@ -66,6 +66,9 @@ public:
     Vst::IAudioProcessor* processor = nullptr;
     Vst::IEditController* controller = nullptr;
 
+    // Heap allocations the plug-in made on this thread during the last call to process.
+    long lastProcessAllocations = 0;
+
 private:
     Vst::IConnectionPoint* componentConnection = nullptr;
     Vst::IConnectionPoint* controllerConnection = nullptr;
