@@ -22,7 +22,8 @@ public:
 
     tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
-        const auto is = [&iid] (const Steinberg::TUID other) { return std::memcmp (iid, other, sizeof (Steinberg::TUID)) == 0; };
+        const auto is = [&iid] (const Steinberg::TUID other)
+        { return std::memcmp (iid, other, sizeof (Steinberg::TUID)) == 0; };
         *obj = is (Steinberg::IBStream_iid) || is (Steinberg::FUnknown_iid) ? this : nullptr;
         return *obj != nullptr ? Steinberg::kResultOk : Steinberg::kNoInterface;
     }

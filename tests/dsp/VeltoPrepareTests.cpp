@@ -103,11 +103,11 @@ TEST (VeltoPrepare, ClearsSignalStateButKeepsTheGeneratorAndTheControls)
 // the generator included (neither restarts it).
 TEST (VeltoPrepare, ResetStartsOverAsPrepareAtTheSameRateDoes)
 {
-    const Controls controls { 0.7f, 0.9f, 0.6f, 0.4f, 2 };
+    const Controls controls{0.7f, 0.9f, 0.6f, 0.4f, 2};
     auto reset = preparedEngine (48000.0, controls);
     auto prepared = preparedEngine (48000.0, controls);
 
-    for (auto* engine : { &reset, &prepared })
+    for (auto* engine : {&reset, &prepared})
     {
         auto left = noise (3000, 0.8f, 1), right = noise (3000, 0.8f, 2);
         engine->process (left.data(), right.data(), 3000);

@@ -36,8 +36,8 @@ Steinberg::Vst::IComponent& component()
         Steinberg::PClassInfo info{}; // class 0 is the audio component
         void* object = nullptr;
 
-        if (factory->getClassInfo (0, &info) != Steinberg::kResultOk
-            || factory->createInstance (info.cid, Steinberg::Vst::IComponent_iid, &object) != Steinberg::kResultOk)
+        if (factory->getClassInfo (0, &info) != Steinberg::kResultOk ||
+            factory->createInstance (info.cid, Steinberg::Vst::IComponent_iid, &object) != Steinberg::kResultOk)
             std::abort();
 
         factory->release();

@@ -154,15 +154,15 @@ TEST_P (TrailerCounts, AreNotBelieved)
 
 INSTANTIATE_TEST_SUITE_P (
     RawHost, TrailerCounts,
-    testing::Values (
-        TrailerCase{"ManyProperties", privateTree (std::string ("\x04\xff\xff\xff\x7f", 5))},
-        // One property, "Bypass", whose value claims to be an array of 2^31 - 1 elements.
-        TrailerCase{"HugeArray", privateTree (std::string ("\x01\x01"
-                                                           "Bypass\0\x01\x06\x07\x04\xff\xff\xff\x7f",
-                                                           17))},
-        TrailerCase{"PropertyLongerThanTheTrailer", privateTree (std::string ("\x01\x01"
-                                                                              "Bypass\0\x04\xff\xff\xff\x7f\x02",
-                                                                              15))}),
+    testing::Values (TrailerCase{"ManyProperties", privateTree (std::string ("\x04\xff\xff\xff\x7f", 5))},
+                     // One property, "Bypass", whose value claims to be an array of 2^31 - 1 elements.
+                     TrailerCase{"HugeArray", privateTree (std::string ("\x01\x01"
+                                                                        "Bypass\0\x01\x06\x07\x04\xff\xff\xff\x7f",
+                                                                        17))},
+                     TrailerCase{"PropertyLongerThanTheTrailer",
+                                 privateTree (std::string ("\x01\x01"
+                                                           "Bypass\0\x04\xff\xff\xff\x7f\x02",
+                                                           15))}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (RawHost, SavedBypassIsRestored)
@@ -364,7 +364,8 @@ INSTANTIATE_TEST_SUITE_P (
     RawHost, NonFiniteParameters,
     testing::Values (NonFiniteCase{"NaNInProcess", Route::processQueue, std::numeric_limits<double>::quiet_NaN()},
                      NonFiniteCase{"InfinityInProcess", Route::processQueue, std::numeric_limits<double>::infinity()},
-                     NonFiniteCase{"NaNFromTheController", Route::controllerSet, std::numeric_limits<double>::quiet_NaN()},
+                     NonFiniteCase{"NaNFromTheController", Route::controllerSet,
+                                   std::numeric_limits<double>::quiet_NaN()},
                      NonFiniteCase{"MinusInfinityFromTheController", Route::controllerSet,
                                    -std::numeric_limits<double>::infinity()}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
@@ -410,8 +411,7 @@ INSTANTIATE_TEST_SUITE_P (
                     kResultFalse},
         RestoreCase{"BrokenXml", [] { return stateBlob ("<PARAMS><PARAM id=\"mix\""); }, kResultFalse},
         RestoreCase{"TrailerClaimingMoreThanTheState",
-                    []
-                    {
+                    [] {
                         return withWrapperTrailer (stateBlob ("<PARAMS><PARAM id=\"mix\" value=\"40\"/></PARAMS>"), "",
                                                    1000000);
                     },

@@ -106,7 +106,8 @@ private:
     std::vector<ParameterQueue> queues;
 };
 
-Vst::ParameterInfo findParameter (Vst::IEditController& controller, bool (*matches) (const Vst::ParameterInfo&, const std::string&),
+Vst::ParameterInfo findParameter (Vst::IEditController& controller,
+                                  bool (*matches) (const Vst::ParameterInfo&, const std::string&),
                                   const std::string& title)
 {
     for (int32 i = 0; i < controller.getParameterCount(); ++i)
@@ -268,16 +269,19 @@ void Plugin::flushParameters (const std::vector<ParameterChange>& changes)
 Vst::ParamID Plugin::parameterId (const std::string& title) const
 {
     return findParameter (
-               *controller, [] (const Vst::ParameterInfo& info, const std::string& wanted)
-               { return ascii (info.title) == wanted; }, title)
+               *controller,
+               [] (const Vst::ParameterInfo& info, const std::string& wanted) { return ascii (info.title) == wanted; },
+               title)
         .id;
 }
 
 Vst::ParamID Plugin::bypassId() const
 {
     return findParameter (
-               *controller, [] (const Vst::ParameterInfo& info, const std::string&)
-               { return (info.flags & Vst::ParameterInfo::kIsBypass) != 0; }, "bypass")
+               *controller,
+               [] (const Vst::ParameterInfo& info, const std::string&)
+               { return (info.flags & Vst::ParameterInfo::kIsBypass) != 0; },
+               "bypass")
         .id;
 }
 
@@ -317,7 +321,8 @@ std::string withWrapperTrailer (const std::string& state, const std::string& tre
 
 Stereo sine (int numSamples, double hz, float amplitude, double sampleRate, int offset)
 {
-    Stereo audio{std::vector<float> (static_cast<size_t> (numSamples)), std::vector<float> (static_cast<size_t> (numSamples))};
+    Stereo audio{std::vector<float> (static_cast<size_t> (numSamples)),
+                 std::vector<float> (static_cast<size_t> (numSamples))};
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -331,7 +336,8 @@ Stereo sine (int numSamples, double hz, float amplitude, double sampleRate, int 
 
 Stereo silence (int numSamples)
 {
-    return {std::vector<float> (static_cast<size_t> (numSamples)), std::vector<float> (static_cast<size_t> (numSamples))};
+    return {std::vector<float> (static_cast<size_t> (numSamples)),
+            std::vector<float> (static_cast<size_t> (numSamples))};
 }
 
 Stereo concatenate (const std::vector<Stereo>& parts)

@@ -408,7 +408,8 @@ void expectSameSignalState (const brindle::Velto& a, const brindle::Velto& b)
         EXPECT_EQ (x.hissState, y.hissState) << c;
         EXPECT_EQ (x.dcOut, y.dcOut) << c;
         EXPECT_EQ (x.hysteresis, y.hysteresis) << c;
-        EXPECT_TRUE (std::equal (std::begin (x.os.downHistory), std::end (x.os.downHistory), std::begin (y.os.downHistory)));
+        EXPECT_TRUE (
+            std::equal (std::begin (x.os.downHistory), std::end (x.os.downHistory), std::begin (y.os.downHistory)));
     }
 }
 } // namespace
@@ -424,14 +425,15 @@ TEST_P (CleanStart, EngineStartsAsAfterPrepare)
                                             if (GetParam() == Restart::reset)
                                                 processor.reset();
                                         });
-    const auto prepared = engineAfter (GetParam(), [] (VeltoProcessor& processor)
-                                       { processor.prepareToPlay (48000.0, 2048); });
+    const auto prepared =
+        engineAfter (GetParam(), [] (VeltoProcessor& processor) { processor.prepareToPlay (48000.0, 2048); });
 
     expectSameSignalState (restarted, prepared);
 }
 
 INSTANTIATE_TEST_SUITE_P (Processor, CleanStart, testing::Values (Restart::reset, Restart::bypassEnds),
-                          [] (const auto& testInfo) { return testInfo.param == Restart::reset ? "Reset" : "BypassEnds"; });
+                          [] (const auto& testInfo)
+                          { return testInfo.param == Restart::reset ? "Reset" : "BypassEnds"; });
 
 // Into bypass the output leaves the engine's sound over 10 ms (480 samples at 48 kHz); from then
 // on the input passes untouched and the levels stay as the fade left them.

@@ -180,21 +180,35 @@ TEST_P (HostPatternAllocations, NeverAllocate)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    RealtimeSafety, HostPatternAllocations,
-    testing::Values (
-        HostPattern{"BypassToggledAcrossBlocks",
-                    {{Call::process, 512}, {Call::processBypassed, 64}, {Call::processBypassed, 7},
-                     {Call::processBypassed, 512}, {Call::processBypassed, 512}, {Call::process, 100},
-                     {Call::processBypassed, 30}, {Call::process, 512}, {Call::process, 512}}},
-        HostPattern{"BypassToggledWithinLongBlocks",
-                    {{Call::process, 512}, {Call::processBypassed, 65536}, {Call::process, 65536},
-                     {Call::processBypassed, 1}, {Call::process, 1}}},
-        HostPattern{"ResetWhilePlayingAndBypassed",
-                    {{Call::process, 512}, {Call::reset, 0}, {Call::process, 512}, {Call::processBypassed, 512},
-                     {Call::processBypassed, 512}, {Call::reset, 0}, {Call::process, 512}}},
-        HostPattern{"BlocksLongerThanPrepared", {{Call::process, 65536}, {Call::process, 1024}, {Call::process, 513}}}),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (RealtimeSafety, HostPatternAllocations,
+                          testing::Values (HostPattern{"BypassToggledAcrossBlocks",
+                                                       {{Call::process, 512},
+                                                        {Call::processBypassed, 64},
+                                                        {Call::processBypassed, 7},
+                                                        {Call::processBypassed, 512},
+                                                        {Call::processBypassed, 512},
+                                                        {Call::process, 100},
+                                                        {Call::processBypassed, 30},
+                                                        {Call::process, 512},
+                                                        {Call::process, 512}}},
+                                           HostPattern{"BypassToggledWithinLongBlocks",
+                                                       {{Call::process, 512},
+                                                        {Call::processBypassed, 65536},
+                                                        {Call::process, 65536},
+                                                        {Call::processBypassed, 1},
+                                                        {Call::process, 1}}},
+                                           HostPattern{"ResetWhilePlayingAndBypassed",
+                                                       {{Call::process, 512},
+                                                        {Call::reset, 0},
+                                                        {Call::process, 512},
+                                                        {Call::processBypassed, 512},
+                                                        {Call::processBypassed, 512},
+                                                        {Call::reset, 0},
+                                                        {Call::process, 512}}},
+                                           HostPattern{
+                                               "BlocksLongerThanPrepared",
+                                               {{Call::process, 65536}, {Call::process, 1024}, {Call::process, 513}}}),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 namespace
 {
