@@ -123,7 +123,7 @@ TEST (VeltoPrepare, ResetStartsOverAsPrepareAtTheSameRateDoes)
 
     EXPECT_EQ (resetLeft, preparedLeft);
     EXPECT_EQ (resetRight, preparedRight);
-    EXPECT_EQ (reset.rng, prepared.rng);
+    EXPECT_EQ (reset.state().modulation.rng, prepared.state().modulation.rng);
 }
 
 TEST (VeltoPrepare, UnpreparedEngineLeavesTheAudioAlone)

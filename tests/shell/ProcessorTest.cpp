@@ -391,25 +391,27 @@ bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
     return true;
 }
 
-void expectSameSignalState (const brindle::Velto& a, const brindle::Velto& b)
+void expectSameSignalState (const brindle::Velto& engineA, const brindle::Velto& engineB)
 {
-    EXPECT_EQ (a.rng, b.rng);
-    EXPECT_EQ (a.wowPhase, b.wowPhase);
-    EXPECT_EQ (a.slowWander, b.slowWander);
+    const auto& a = engineA.state();
+    const auto& b = engineB.state();
+    EXPECT_EQ (a.modulation.rng, b.modulation.rng);
+    EXPECT_EQ (a.modulation.sources.wowPhase, b.modulation.sources.wowPhase);
+    EXPECT_EQ (a.modulation.sources.slowWander, b.modulation.sources.slowWander);
 
     for (size_t c = 0; c < 2; ++c)
     {
-        const auto& x = a.ch[c];
-        const auto& y = b.ch[c];
-        EXPECT_EQ (x.delay, y.delay) << c;
-        EXPECT_EQ (x.writePos, y.writePos) << c;
-        EXPECT_EQ (x.hfState, y.hfState) << c;
-        EXPECT_EQ (x.envelope, y.envelope) << c;
-        EXPECT_EQ (x.hissState, y.hissState) << c;
-        EXPECT_EQ (x.dcOut, y.dcOut) << c;
-        EXPECT_EQ (x.hysteresis, y.hysteresis) << c;
-        EXPECT_TRUE (
-            std::equal (std::begin (x.os.downHistory), std::end (x.os.downHistory), std::begin (y.os.downHistory)));
+        const auto& x = a.channels[c];
+        const auto& y = b.channels[c];
+        EXPECT_EQ (x.delay.samples, y.delay.samples) << c;
+        EXPECT_EQ (x.delay.writePos, y.delay.writePos) << c;
+        EXPECT_EQ (x.hfLoss.lowPass, y.hfLoss.lowPass) << c;
+        EXPECT_EQ (x.compressor.envelope, y.compressor.envelope) << c;
+        EXPECT_EQ (x.hiss.shaped, y.hiss.shaped) << c;
+        EXPECT_EQ (x.dcBlocker.out, y.dcBlocker.out) << c;
+        EXPECT_EQ (x.saturator.magnetisation, y.saturator.magnetisation) << c;
+        EXPECT_TRUE (std::equal (std::begin (x.oversampler.downHistory), std::end (x.oversampler.downHistory),
+                                 std::begin (y.oversampler.downHistory)));
     }
 }
 } // namespace
