@@ -4,16 +4,16 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
-#include <lv2/urid/urid.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 #include <map>
 
 struct LilvHost::Urids
 {
     std::map<std::string, LV2_URID> ids;
+    LV2_URID_Map feature{this, &Urids::mapFunction};
 
     LV2_URID map (const char* uri)
     {
@@ -45,6 +45,16 @@ const LilvPlugin* LilvHost::find (const std::string& uri) const
     return plugin;
 }
 
+LV2_URID_Map* LilvHost::map() const
+{
+    return &urids->feature;
+}
+
+LV2_URID LilvHost::urid (const char* uri) const
+{
+    return urids->map (uri);
+}
+
 namespace
 {
 // Room for whatever the plug-in reports back on its atom output; the host reads none of it.
@@ -68,24 +78,20 @@ struct Nodes
 };
 } // namespace
 
-std::vector<std::vector<float>> LilvHost::process (const LilvPlugin& plugin,
-                                                   const std::vector<std::vector<float>>& input, double sampleRate,
-                                                   int blockSize)
+std::unique_ptr<LilvHost::Instance> LilvHost::instantiate (const LilvPlugin& plugin, double sampleRate,
+                                                           int32_t maxBlockLength, uint32_t bufferLength)
 {
-    LV2_URID_Map map{urids.get(), &Urids::mapFunction};
-    const auto intType = urids->map (LV2_ATOM__Int);
-    const int32_t blockLength = blockSize;
+    const auto intType = urid (LV2_ATOM__Int);
     const float rate = (float)sampleRate;
     const LV2_Options_Option options[]{
-        {LV2_OPTIONS_INSTANCE, 0, urids->map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &blockLength},
-        {LV2_OPTIONS_INSTANCE, 0, urids->map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &blockLength},
-        {LV2_OPTIONS_INSTANCE, 0, urids->map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType,
-         &blockLength},
-        {LV2_OPTIONS_INSTANCE, 0, urids->map (LV2_PARAMETERS__sampleRate), sizeof (float), urids->map (LV2_ATOM__Float),
-         &rate},
+        {LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &maxBlockLength},
+        {LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlockLength},
+        {LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType,
+         &maxBlockLength},
+        {LV2_OPTIONS_INSTANCE, 0, urid (LV2_PARAMETERS__sampleRate), sizeof (float), urid (LV2_ATOM__Float), &rate},
         {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
     };
-    const LV2_Feature mapFeature{LV2_URID__map, &map};
+    const LV2_Feature mapFeature{LV2_URID__map, map()};
     const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options)};
     const LV2_Feature boundedFeature{LV2_BUF_SIZE__boundedBlockLength, nullptr};
     const LV2_Feature* features[]{&mapFeature, &optionsFeature, &boundedFeature, nullptr};
@@ -95,19 +101,20 @@ std::vector<std::vector<float>> LilvHost::process (const LilvPlugin& plugin,
     if (instance == nullptr)
         return {};
 
-    const auto length = input.empty() ? size_t{0} : input[0].size();
-    std::vector<std::vector<float>> output (input.size(), std::vector<float> (length));
-    std::vector<std::vector<float>> audioIn (input.size(), std::vector<float> ((size_t)blockSize));
-    std::vector<std::vector<float>> audioOut (input.size(), std::vector<float> ((size_t)blockSize));
-    const Nodes nodes (world());
+    return std::unique_ptr<Instance> (new Instance (*this, plugin, instance, bufferLength));
+}
+
+LilvHost::Instance::Instance (LilvHost& h, const LilvPlugin& p, LilvInstance* i, uint32_t bufferLength)
+    : host (h), plugin (p), instance (i), atomIn (kAtomCapacity / sizeof (uint64_t)),
+      atomOut (kAtomCapacity / sizeof (uint64_t))
+{
+    state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+
+    const Nodes nodes (host.world());
     const auto numPorts = lilv_plugin_get_num_ports (&plugin);
-    std::vector<float> controls (numPorts);
-    std::vector<uint64_t> atomIn (kAtomCapacity / sizeof (uint64_t)), atomOut (kAtomCapacity / sizeof (uint64_t));
-    auto* eventsIn = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
-    auto* eventsOut = reinterpret_cast<LV2_Atom_Sequence*> (atomOut.data());
+    controls.resize (numPorts);
     std::vector<float> defaults (numPorts);
     lilv_plugin_get_port_ranges_float (&plugin, nullptr, nullptr, defaults.data());
-    size_t audioInputs = 0, audioOutputs = 0;
 
     for (uint32_t index = 0; index < numPorts; ++index)
     {
@@ -117,13 +124,12 @@ std::vector<std::vector<float>> LilvHost::process (const LilvPlugin& plugin,
         if (lilv_port_is_a (&plugin, port, nodes.audio))
         {
             auto& buffers = isInput ? audioIn : audioOut;
-            auto& next = isInput ? audioInputs : audioOutputs;
-            lilv_instance_connect_port (instance, index, next < buffers.size() ? buffers[next].data() : nullptr);
-            ++next;
+            buffers.emplace_back (bufferLength);
+            lilv_instance_connect_port (instance, index, buffers.back().data());
         }
         else if (lilv_port_is_a (&plugin, port, nodes.atom))
         {
-            lilv_instance_connect_port (instance, index, isInput ? (void*)eventsIn : (void*)eventsOut);
+            lilv_instance_connect_port (instance, index, isInput ? atomIn.data() : atomOut.data());
         }
         else
         {
@@ -132,27 +138,131 @@ std::vector<std::vector<float>> LilvHost::process (const LilvPlugin& plugin,
         }
     }
 
-    const auto sequenceType = urids->map (LV2_ATOM__Sequence);
-    const auto chunkType = urids->map (LV2_ATOM__Chunk);
     lilv_instance_activate (instance);
+}
+
+LilvHost::Instance::~Instance()
+{
+    lilv_instance_deactivate (instance);
+    lilv_instance_free (instance);
+}
+
+void LilvHost::Instance::disconnect (const std::string& symbol)
+{
+    LilvNode* node = lilv_new_string (host.world(), symbol.c_str());
+    const auto* port = lilv_plugin_get_port_by_symbol (&plugin, node);
+    lilv_node_free (node);
+
+    if (port != nullptr)
+        lilv_instance_connect_port (instance, lilv_port_get_index (&plugin, port), nullptr);
+}
+
+void LilvHost::Instance::feed (const Planar& input, size_t start, uint32_t count)
+{
+    for (size_t c = 0; c < std::min (input.size(), audioIn.size()); ++c)
+        std::copy_n (input[c].begin() + (ptrdiff_t)start, count, audioIn[c].begin());
+
+    auto* eventsIn = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
+    auto* eventsOut = reinterpret_cast<LV2_Atom_Sequence*> (atomOut.data());
+    eventsIn->atom = {sizeof (LV2_Atom_Sequence_Body), host.urid (LV2_ATOM__Sequence)};
+    eventsIn->body = {0, 0};
+    eventsOut->atom = {kAtomCapacity - (uint32_t)sizeof (LV2_Atom), host.urid (LV2_ATOM__Chunk)};
+}
+
+void LilvHost::Instance::run (uint32_t count)
+{
+    lilv_instance_run (instance, count);
+}
+
+void LilvHost::Instance::collect (Planar& output, size_t start, uint32_t count) const
+{
+    for (size_t c = 0; c < std::min (output.size(), audioOut.size()); ++c)
+        std::copy_n (audioOut[c].begin(), count, output[c].begin() + (ptrdiff_t)start);
+}
+
+namespace
+{
+struct StoredValue
+{
+    LV2_URID key, type;
+    const void* value;
+    size_t size;
+};
+
+const void* retrieveValue (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+{
+    const auto* stored = static_cast<const StoredValue*> (handle);
+
+    if (key != stored->key)
+        return nullptr;
+
+    *size = stored->size;
+    *type = stored->type;
+    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    return stored->value;
+}
+
+struct StoredString
+{
+    LV2_URID key;
+    std::string text;
+};
+
+LV2_State_Status storeValue (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t,
+                             uint32_t)
+{
+    auto* stored = static_cast<StoredString*> (handle);
+
+    if (key == stored->key)
+        stored->text.assign (static_cast<const char*> (value), strnlen (static_cast<const char*> (value), size));
+
+    return LV2_STATE_SUCCESS;
+}
+
+constexpr const char* kStateKey = "https://brindle-audio.com/plugins/velto:StateString";
+} // namespace
+
+LV2_State_Status LilvHost::Instance::restore (const char* key, LV2_URID type, const void* value, size_t size)
+{
+    const StoredValue stored{host.urid (key), type, value, size};
+    return state->restore (lilv_instance_get_handle (instance), retrieveValue, (LV2_State_Handle)&stored, 0, nullptr);
+}
+
+LV2_State_Status LilvHost::Instance::restoreString (const std::string& text)
+{
+    return restore (kStateKey, host.urid (LV2_ATOM__String), text.c_str(), text.size() + 1);
+}
+
+std::string LilvHost::Instance::savedString()
+{
+    StoredString stored{host.urid (kStateKey), {}};
+    state->save (lilv_instance_get_handle (instance), storeValue, &stored,
+                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+    return stored.text;
+}
+
+void LilvHost::Instance::apply (const LilvState& preset)
+{
+    lilv_state_restore (&preset, instance, nullptr, nullptr, 0, nullptr);
+}
+
+Planar LilvHost::process (const LilvPlugin& plugin, const Planar& input, double sampleRate, int blockSize)
+{
+    auto instance = instantiate (plugin, sampleRate, blockSize, (uint32_t)blockSize);
+
+    if (instance == nullptr)
+        return {};
+
+    const auto length = input.empty() ? size_t{0} : input[0].size();
+    Planar output (input.size(), std::vector<float> (length));
 
     for (size_t start = 0; start < length; start += (size_t)blockSize)
     {
-        const auto count = std::min ((size_t)blockSize, length - start);
-
-        for (size_t c = 0; c < input.size(); ++c)
-            std::copy_n (input[c].begin() + (ptrdiff_t)start, count, audioIn[c].begin());
-
-        eventsIn->atom = {sizeof (LV2_Atom_Sequence_Body), sequenceType};
-        eventsIn->body = {0, 0};
-        eventsOut->atom = {kAtomCapacity - (uint32_t)sizeof (LV2_Atom), chunkType};
-        lilv_instance_run (instance, (uint32_t)count);
-
-        for (size_t c = 0; c < input.size(); ++c)
-            std::copy_n (audioOut[c].begin(), count, output[c].begin() + (ptrdiff_t)start);
+        const auto count = (uint32_t)std::min ((size_t)blockSize, length - start);
+        instance->feed (input, start, count);
+        instance->run (count);
+        instance->collect (output, start, count);
     }
 
-    lilv_instance_deactivate (instance);
-    lilv_instance_free (instance);
     return output;
 }

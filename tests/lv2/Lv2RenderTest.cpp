@@ -11,7 +11,6 @@
 namespace
 {
 constexpr double kSampleRate = 48000.0;
-using Planar = std::vector<std::vector<float>>;
 
 // Two tones, a burst of noise and a silent tail in which the filters ring out.
 Planar testSignal()
