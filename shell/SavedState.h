@@ -7,8 +7,9 @@
 
 namespace veltostate
 {
-// Far above any saved state (about 200 bytes): larger blobs are not looked at.
-constexpr int maxStateBytes = 64 * 1024;
+// Far above any saved state (about 200 bytes): larger blobs are not looked at. Set in
+// shell/CMakeLists.txt, where the LV2 wrapper is given the same limit.
+constexpr int maxStateBytes = VELTO_MAX_STATE_BYTES;
 
 // The state's own two levels: the parameter set and one child per parameter.
 constexpr int maxStateDepth = 2;
