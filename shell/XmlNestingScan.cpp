@@ -6,14 +6,86 @@ namespace veltostate
 {
 namespace
 {
-// The parser decodes UTF-8 differently in different loops (some advance over a lead byte's whole
-// sequence, swallowing a quote or '<' that follows it), and an entity may run past a closing
-// quote or expand into elements. A saved state holds none of these, so none are followed.
-bool onlyPlainAscii (const char* text)
+// The length of the well-formed UTF-8 sequence at p, or 0. The parser decodes UTF-8 differently
+// in different loops (some advance over a lead byte's whole sequence, swallowing a quote or '<'
+// that follows it, and an overlong form decodes to '<'), so only sequences all loops agree on pass.
+size_t utf8SequenceLength (const unsigned char* p)
 {
-    for (; *text != 0; ++text)
-        if (static_cast<unsigned char> (*text) >= 0x80 || *text == '&')
+    const auto follows = [p] (int i, unsigned char low = 0x80, unsigned char high = 0xbf)
+    { return p[i] >= low && p[i] <= high; };
+    const auto lead = p[0];
+
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return follows (1) ? 2 : 0;
+    if (lead == 0xe0)
+        return follows (1, 0xa0) && follows (2) ? 3 : 0;
+    if (lead == 0xed)
+        return follows (1, 0x80, 0x9f) && follows (2) ? 3 : 0;
+    if (lead >= 0xe1 && lead <= 0xef)
+        return follows (1) && follows (2) ? 3 : 0;
+    if (lead == 0xf0)
+        return follows (1, 0x90) && follows (2) && follows (3) ? 4 : 0;
+    if (lead >= 0xf1 && lead <= 0xf3)
+        return follows (1) && follows (2) && follows (3) ? 4 : 0;
+    if (lead == 0xf4)
+        return follows (1, 0x80, 0x8f) && follows (2) && follows (3) ? 4 : 0;
+
+    return 0;
+}
+
+// The length of the character reference at p ('&'), or 0. The parser turns these into one
+// character each and stops at their ';'. Any other entity is looked up in a document type, may
+// expand into elements, and a malformed number makes the parser skip the character after it,
+// which may be a closing quote.
+size_t characterReferenceLength (const char* p)
+{
+    for (const char* named : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"})
+        if (std::strncmp (p, named, std::strlen (named)) == 0)
+            return std::strlen (named);
+
+    if (p[1] != '#')
+        return 0;
+
+    // At most 0x10ffff: six hexadecimal digits or seven decimal ones.
+    const bool hex = p[2] == 'x' || p[2] == 'X';
+    const size_t start = hex ? 3 : 2;
+    const size_t maxEnd = start + (hex ? 6 : 7);
+    size_t end = start;
+    long value = 0;
+
+    for (; end < maxEnd; ++end)
+    {
+        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar)p[end])
+                              : (p[end] >= '0' && p[end] <= '9' ? p[end] - '0' : -1);
+
+        if (digit < 0)
+            break;
+
+        value = value * (hex ? 16 : 10) + digit;
+    }
+
+    return end > start && p[end] == ';' && value > 0 && value <= 0x10ffff ? end + 1 : 0;
+}
+
+// A saved state holds none of these, so without rules none are followed.
+bool onlyAllowedCharacters (const char* text, XmlScanRules rules)
+{
+    while (*text != 0)
+    {
+        size_t length = 1;
+
+        if (*text == '&')
+            length = rules.characterReferences ? characterReferenceLength (text) : 0;
+        else if (static_cast<unsigned char> (*text) >= 0x80)
+            length = rules.utf8 ? utf8SequenceLength (reinterpret_cast<const unsigned char*> (text)) : 0;
+
+        if (length == 0)
             return false;
+
+        text += length;
+    }
 
     return true;
 }
@@ -209,9 +281,9 @@ private:
 };
 } // namespace
 
-bool xmlNestsWithin (const juce::String& text, int maxDepth)
+bool xmlNestsWithin (const juce::String& text, int maxDepth, XmlScanRules rules)
 {
     const char* raw = text.toRawUTF8();
-    return onlyPlainAscii (raw) && NestingScan (raw).nestsWithin (maxDepth);
+    return onlyAllowedCharacters (raw, rules) && NestingScan (raw).nestsWithin (maxDepth);
 }
 } // namespace veltostate

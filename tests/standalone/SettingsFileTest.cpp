@@ -1,8 +1,9 @@
-#include "AppWindows.h"
-#include "XWindowCapture.h"
-
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+// Xlib after JUCE and GoogleTest: its macros (None, Bool, Status) would clash with their names.
+#include "AppWindows.h"
+#include "XWindowCapture.h"
 
 #include <cstdlib>
 #include <functional>
@@ -122,8 +123,7 @@ const DamagedSettings kDamagedSettings[]{
      }},
     {"Fifo", [] (const juce::File& file) { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; }},
     {"CompressedExpandsToEightMegabytes", [] (const juce::File& file) { return writeCompressed (file, 8 << 20); }},
-    {"RawAmpersand",
-     [] (const juce::File& file)
+    {"RawAmpersand", [] (const juce::File& file)
      { return writeText (file, settingsXml (pluginState (60.0f)).replace ("val=\"425\"", "val=\"4&5\"")); }},
     {"NulByte",
      [] (const juce::File& file)
@@ -143,7 +143,9 @@ const DamagedSettings kDamagedSettings[]{
 
 bool isFifo (const juce::File& file)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
 }
 
@@ -258,7 +260,8 @@ TEST_P (DamagedSettingsFile, IsSetAsideAndTheAppStartsAtItsDefaults)
         EXPECT_TRUE (startShowsNotice (run, window, "settings-notice-" + juce::String (GetParam().name)))
             << "no notice about the settings file";
         ASSERT_NE (window, 0u) << "no window titled Velto appeared";
-        ASSERT_TRUE (closeAndWait (display.get(), window, run.app)) << "the app did not quit after its window was closed";
+        ASSERT_TRUE (closeAndWait (display.get(), window, run.app))
+            << "the app did not quit after its window was closed";
         EXPECT_EQ (run.app.getExitCode(), 0u);
     }
 

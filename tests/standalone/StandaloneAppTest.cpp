@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
+
+// Xlib after JUCE and GoogleTest: its macros (None, Bool, Status) would clash with their names.
 #include "AppWindows.h"
 #include "XWindowCapture.h"
-
-#include <gtest/gtest.h>
 
 #include <set>
 
