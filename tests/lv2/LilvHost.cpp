@@ -86,8 +86,7 @@ std::unique_ptr<LilvHost::Instance> LilvHost::instantiate (const LilvPlugin& plu
     const LV2_Options_Option options[]{
         {LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &maxBlockLength},
         {LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlockLength},
-        {LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType,
-         &maxBlockLength},
+        {LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &maxBlockLength},
         {LV2_OPTIONS_INSTANCE, 0, urid (LV2_PARAMETERS__sampleRate), sizeof (float), urid (LV2_ATOM__Float), &rate},
         {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
     };
@@ -208,8 +207,7 @@ struct StoredString
     std::string text;
 };
 
-LV2_State_Status storeValue (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t,
-                             uint32_t)
+LV2_State_Status storeValue (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t, uint32_t)
 {
     auto* stored = static_cast<StoredString*> (handle);
 
@@ -236,8 +234,8 @@ LV2_State_Status LilvHost::Instance::restoreString (const std::string& text)
 std::string LilvHost::Instance::savedString()
 {
     StoredString stored{host.urid (kStateKey), {}};
-    state->save (lilv_instance_get_handle (instance), storeValue, &stored,
-                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+    state->save (lilv_instance_get_handle (instance), storeValue, &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                 nullptr);
     return stored.text;
 }
 

@@ -75,8 +75,7 @@ TEST_P (Lv2BadBlockLength, RefusesToInstantiate)
 }
 
 INSTANTIATE_TEST_SUITE_P (VeltoLv2, Lv2BadBlockLength, testing::Values (-1, 0, INT_MIN),
-                          [] (const auto& testInfo)
-                          {
+                          [] (const auto& testInfo) {
                               return testInfo.param < 0 ? "Minus" + std::to_string (-(int64_t)testInfo.param)
                                                         : std::to_string (testInfo.param);
                           });

@@ -97,8 +97,7 @@ TEST_P (Lv2BadState, IsRefusedThroughTheStateInterface)
 // and sessions: the host keeps running and the plug-in keeps its settings.
 TEST_P (Lv2BadState, LeavesALilvHostRunningAsAPresetFile)
 {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("velto-lv2-preset-" + std::to_string (getpid()));
+    const auto folder = std::filesystem::temp_directory_path() / ("velto-lv2-preset-" + std::to_string (getpid()));
     std::filesystem::create_directories (folder);
     const auto file = folder / "crafted.ttl";
     std::ofstream (file) << presetFile (GetParam().text);
@@ -160,8 +159,9 @@ TEST_F (Lv2State, ProgramPresetOutsideTheProgramsIsRefused)
     for (const int32_t program : {1, -1, 1 << 30})
     {
         SCOPED_TRACE (program);
-        EXPECT_NE (instance->restore ((kUri + ":Program").c_str(), host.urid (LV2_ATOM__Int), &program, sizeof (program)),
-                   LV2_STATE_SUCCESS);
+        EXPECT_NE (
+            instance->restore ((kUri + ":Program").c_str(), host.urid (LV2_ATOM__Int), &program, sizeof (program)),
+            LV2_STATE_SUCCESS);
         EXPECT_EQ (statetext::parameters (instance->savedString()), kMoved);
     }
 }
