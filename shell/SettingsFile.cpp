@@ -122,14 +122,36 @@ bool readPairs (const void* data, size_t size, juce::StringPairArray& properties
     return true;
 }
 
-// The properties as PropertiesFile reads them from its XML form.
+// The text JUCE's parser reads from the file: the file's own bytes after a UTF-8 byte-order mark,
+// up to the first zero byte, or a string converted from UTF-16. Well-formed UTF-8 (which the scan
+// requires) turns into a string unchanged, so the parse below reads what JUCE's would.
 bool readXml (const juce::MemoryBlock& bytes, juce::StringPairArray& properties)
 {
-    // The very text JUCE's parser would get from the file, byte-order marks and all.
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize());
+    // Zeros after the end, so that the byte-order marks may be looked for in any file.
+    const char zeros[3]{};
+    juce::MemoryBlock terminated (bytes);
+    terminated.append (zeros, sizeof (zeros));
+    const auto* raw = static_cast<const char*> (terminated.getData());
+    juce::String text;
 
-    if (!veltostate::xmlNestsWithin (text, maxDepth, kSettingsText))
-        return false;
+    if (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (raw) ||
+        juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (raw))
+    {
+        text = juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize());
+
+        if (!veltostate::xmlNestsWithin (text, maxDepth, kSettingsText))
+            return false;
+    }
+    else
+    {
+        if (juce::CharPointer_UTF8::isByteOrderMark (raw))
+            raw += 3;
+
+        if (!veltostate::xmlNestsWithin (raw, maxDepth, kSettingsText))
+            return false;
+
+        text = juce::String::fromUTF8 (raw, (int)std::strlen (raw));
+    }
 
     const auto xml = juce::parseXML (text);
 

@@ -11,6 +11,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -36,26 +37,30 @@ public:
     void closeButtonPressed() override { onClose(); }
 
 private:
+    // The message, wrapped to the window's width, and an "OK" button under it.
     struct Content final : juce::Component
     {
         Content (const juce::String& message, std::function<void()> onOk)
         {
-            text.setText (message, juce::dontSendNotification);
-            text.setJustificationType (juce::Justification::topLeft);
+            juce::AttributedString text (message);
+            text.setFont (juce::Font (juce::FontOptions (15.0f)));
+            text.setColour (findColour (juce::Label::textColourId));
+            layout.createLayout (text, (float)(kWidth - 2 * kMargin));
+
             ok.onClick = std::move (onOk);
-            addAndMakeVisible (text);
             addAndMakeVisible (ok);
-            setSize (480, 160);
+            setSize (kWidth, (int)std::ceil (layout.getHeight()) + 3 * kMargin + kButtonHeight);
         }
+
+        void paint (juce::Graphics& g) override { layout.draw (g, getLocalBounds().reduced (kMargin).toFloat()); }
 
         void resized() override
         {
-            auto area = getLocalBounds().reduced (16);
-            ok.setBounds (area.removeFromBottom (28).removeFromRight (80));
-            text.setBounds (area.withTrimmedBottom (8));
+            ok.setBounds (getLocalBounds().reduced (kMargin).removeFromBottom (kButtonHeight).removeFromRight (80));
         }
 
-        juce::Label text;
+        static constexpr int kWidth = 480, kMargin = 16, kButtonHeight = 28;
+        juce::TextLayout layout;
         juce::TextButton ok{"OK"};
     };
 
@@ -65,13 +70,14 @@ private:
 
 juce::String describe (const juce::File& file, const veltosettings::Check& check, const juce::File& keptAs)
 {
-    auto message = "Velto could not read its settings file " + file.getFullPathName() + ": it " + check.problem +
-                   ". It has started with its default settings.\n\n";
+    const auto message = "Velto could not use its settings file, which " + check.problem +
+                         ". It has started with its default settings.\n\n";
 
     if (keptAs != juce::File())
-        return message + "The file was kept as " + keptAs.getFullPathName() + ".";
+        return message + "The file was kept as\n" + keptAs.getFullPathName();
 
-    return message + "The file could not be moved aside, so it was left as it is and nothing will be saved to it.";
+    return message + "The file could not be moved aside. It was left as it is, and nothing will be saved to it:\n" +
+           file.getFullPathName();
 }
 
 // Velto.settings.bad, or .bad2, .bad3 ... when earlier ones are still there; the file itself,

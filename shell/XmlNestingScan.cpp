@@ -283,7 +283,11 @@ private:
 
 bool xmlNestsWithin (const juce::String& text, int maxDepth, XmlScanRules rules)
 {
-    const char* raw = text.toRawUTF8();
-    return onlyAllowedCharacters (raw, rules) && NestingScan (raw).nestsWithin (maxDepth);
+    return xmlNestsWithin (text.toRawUTF8(), maxDepth, rules);
+}
+
+bool xmlNestsWithin (const char* text, int maxDepth, XmlScanRules rules)
+{
+    return onlyAllowedCharacters (text, rules) && NestingScan (text).nestsWithin (maxDepth);
 }
 } // namespace veltostate

@@ -20,4 +20,7 @@ struct XmlScanRules
 // entities and bytes outside ASCII unless the rules allow them, a document type, processing
 // instructions inside elements, unquoted values, a gap after '<', and anything unterminated.
 bool xmlNestsWithin (const juce::String& text, int maxDepth, XmlScanRules rules = {});
+
+// The same for zero-terminated bytes, such as a file's, which JUCE's parser reads as they are.
+bool xmlNestsWithin (const char* text, int maxDepth, XmlScanRules rules = {});
 } // namespace veltostate

@@ -98,6 +98,11 @@ const Unconnected kUnconnected[]{
     {"EveryRequiredPort", {"audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "in", "out"}},
 };
 
+void PrintTo (const Unconnected& unconnected, std::ostream* os)
+{
+    *os << unconnected.name;
+}
+
 class Lv2UnconnectedPort : public Lv2HostTrust, public testing::WithParamInterface<Unconnected>
 {
 };
@@ -147,6 +152,11 @@ struct RunCase
     int32_t maxBlockLength;
     std::vector<uint32_t> runs; // taken in turn
 };
+
+void PrintTo (const RunCase& runCase, std::ostream* os)
+{
+    *os << "announced " << runCase.maxBlockLength;
+}
 
 class Lv2RunAllocations : public Lv2HostTrust, public testing::WithParamInterface<RunCase>
 {

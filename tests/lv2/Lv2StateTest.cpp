@@ -65,6 +65,11 @@ const BadStateString kBadStateStrings[]{
     {"Empty", ""},
 };
 
+void PrintTo (const BadStateString& state, std::ostream* os)
+{
+    *os << state.name;
+}
+
 class Lv2BadState : public Lv2State, public testing::WithParamInterface<BadStateString>
 {
 };

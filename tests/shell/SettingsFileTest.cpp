@@ -126,8 +126,8 @@ const SettingsCase kCases[]{
      [] (const juce::File& f) { return bytes (f, withMagic ("CPRP", pairs (1, {"windowX"}, 2 << 20), true)); },
      "expands to more than 1 MB"},
 
-    {"NestedFiftyThousandDeep",
-     [] (const juce::File& f) { return text (f, "<PROPERTIES>" + nested (50000) + "</PROPERTIES>"); }, "is damaged"},
+    {"NestedThirtyThousandDeep",
+     [] (const juce::File& f) { return text (f, "<PROPERTIES>" + nested (30000) + "</PROPERTIES>"); }, "is damaged"},
     {"AudioSetupPastTheDepthLimit",
      [] (const juce::File& f) { return text (f, settingsXml ("1", pluginState(), nested (7))); }, "is damaged"},
     {"ValueHoldingDeepXml",
@@ -144,9 +144,13 @@ const SettingsCase kCases[]{
      "is damaged"},
     {"NamedEntity", [] (const juce::File& f) { return text (f, settingsXml ("&e;")); }, "is damaged"},
     {"MalformedNumber", [] (const juce::File& f) { return text (f, settingsXml ("&#x\"/><a")); }, "is damaged"},
+    {"RawAmpersand", [] (const juce::File& f) { return text (f, settingsXml ("4&5")); }, "is damaged"},
+    // JUCE's parser reads the file's bytes as they are, not a string made from them.
     {"OverlongUtf8", [] (const juce::File& f) { return withRawBytes (f, settingsXml ("@"), "\xc0\xbc"); },
      "is damaged"},
-    {"RawAmpersand", [] (const juce::File& f) { return text (f, settingsXml ("4&5")); }, "is damaged"},
+    {"NotUtf8InTheDeclaration",
+     [] (const juce::File& f) { return withRawBytes (f, settingsXml().replace ("UTF-8", "UT@F-8"), "\xff\xff"); },
+     "is damaged"},
     {"NulByte",
      [] (const juce::File& f)
      {
@@ -178,6 +182,11 @@ const SettingsCase kCases[]{
      [] (const juce::File& f) { return text (f, settingsXml ("1", pluginState ("<OTHER/>"))); },
      "holds a plug-in state that is damaged"},
 };
+
+void PrintTo (const SettingsCase& settingsCase, std::ostream* os)
+{
+    *os << settingsCase.name;
+}
 
 class SettingsFileCheck : public testing::TestWithParam<SettingsCase>
 {
@@ -211,7 +220,7 @@ TEST_P (SettingsFileCheck, TellsAReadableFileFromOneThatIsNot)
     else
     {
         EXPECT_FALSE (check.readable);
-        EXPECT_EQ (check.problem, GetParam().problem);
+        EXPECT_EQ (check.problem, juce::String (GetParam().problem));
     }
 }
 

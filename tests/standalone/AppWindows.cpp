@@ -4,8 +4,30 @@
 
 #include <X11/Xutil.h>
 
+#include <cstdlib>
+
 namespace appwindows
 {
+AppRun::AppRun (const juce::File& home)
+{
+    home.createDirectory();
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    started = app.start (juce::StringArray{VELTO_STANDALONE_PATH}, 0);
+    ::setenv ("HOME", previous.toRawUTF8(), 1);
+}
+
+AppRun::~AppRun()
+{
+    if (app.isRunning())
+        app.kill();
+}
+
+juce::File testHome()
+{
+    return juce::File (VELTO_TEST_HOME);
+}
+
 ::Window findShown (Display* display, const char* title)
 {
     ::Window found = 0;

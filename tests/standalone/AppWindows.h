@@ -7,9 +7,24 @@
 
 #include <memory>
 
-// The standalone app's windows as the X server shows them, found and closed from outside the app.
+// The standalone app started with a home folder of its own, and its windows as the X server shows
+// them, found and closed from outside the app.
 namespace appwindows
 {
+// The app's run, killed if a test ends while it still runs.
+class AppRun
+{
+public:
+    explicit AppRun (const juce::File& home);
+    ~AppRun();
+
+    juce::ChildProcess app;
+    bool started = false;
+};
+
+// The home the tests give the app: the build's own, never the user's.
+juce::File testHome();
+
 struct DisplayCloser
 {
     void operator() (Display* display) const { XCloseDisplay (display); }

@@ -5,7 +5,6 @@
 #include "AppWindows.h"
 #include "XWindowCapture.h"
 
-#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
 
@@ -141,6 +140,11 @@ const DamagedSettings kDamagedSettings[]{
      }},
 };
 
+void PrintTo (const DamagedSettings& settings, std::ostream* os)
+{
+    *os << settings.name;
+}
+
 bool isFifo (const juce::File& file)
 {
     struct stat info
@@ -177,28 +181,6 @@ void saveForTheDocs (Display* display, ::Window window, const juce::String& name
         juce::PNGImageFormat().writeImageToStream (shot, *stream);
 }
 
-// The app started with a home folder of its own, ended however a test ends.
-class AppRun
-{
-public:
-    explicit AppRun (const juce::File& home)
-    {
-        const auto previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        started = app.start (juce::StringArray{VELTO_STANDALONE_PATH}, 0);
-        ::setenv ("HOME", previous.toRawUTF8(), 1);
-    }
-
-    ~AppRun()
-    {
-        if (app.isRunning())
-            app.kill();
-    }
-
-    juce::ChildProcess app;
-    bool started = false;
-};
-
 class SettingsFileTest : public testing::Test
 {
 protected:
@@ -211,8 +193,7 @@ protected:
 
         ASSERT_EQ (findShown (display.get(), "Velto"), 0u) << "another Velto window is already on the screen";
         const auto* testName = testing::UnitTest::GetInstance()->current_test_info()->name();
-        home = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
-                   .getChildFile ("settings-" + juce::String (testName).replaceCharacter ('/', '-'));
+        home = testHome().getChildFile ("settings-" + juce::String (testName).replaceCharacter ('/', '-'));
         home.deleteRecursively();
         ASSERT_TRUE (home.getChildFile (".config").createDirectory());
         settings = home.getChildFile (".config/Velto.settings");

@@ -37,8 +37,9 @@ TEST (VeltoStandalone, StartsShowsItsWindowAndQuitsCleanly)
 
     ASSERT_EQ (findShown (display.get(), "Velto"), 0u) << "another Velto window is already on the screen";
 
-    juce::ChildProcess app;
-    ASSERT_TRUE (app.start (juce::StringArray{VELTO_STANDALONE_PATH}, 0));
+    AppRun run (testHome());
+    auto& app = run.app;
+    ASSERT_TRUE (run.started);
 
     ::Window window = 0;
     ASSERT_TRUE (waitFor ([&] { return (window = findShown (display.get(), "Velto")) != 0; }, 30000))
