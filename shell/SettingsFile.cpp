@@ -85,14 +85,15 @@ Check readFile (const juce::File& file, juce::MemoryBlock& bytes, bool& absent)
     return {};
 }
 
-// One zero-terminated UTF-8 string, as PropertiesFile writes each key and value.
+// One zero-terminated UTF-8 string, as PropertiesFile writes each key and value. Bytes that are
+// not UTF-8 become a string JUCE's own functions read past the end of, so they are refused.
 bool readString (juce::MemoryInputStream& in, juce::String& text)
 {
     const auto* start = static_cast<const char*> (in.getData()) + in.getPosition();
     const auto remaining = (size_t)(in.getDataSize() - (size_t)in.getPosition());
     const auto* end = static_cast<const char*> (std::memchr (start, 0, remaining));
 
-    if (end == nullptr)
+    if (end == nullptr || !veltostate::isWellFormedUtf8 (start))
         return false;
 
     text = juce::String::fromUTF8 (start, (int)(end - start));

@@ -290,4 +290,19 @@ bool xmlNestsWithin (const char* text, int maxDepth, XmlScanRules rules)
 {
     return onlyAllowedCharacters (text, rules) && NestingScan (text).nestsWithin (maxDepth);
 }
+
+bool isWellFormedUtf8 (const char* text)
+{
+    while (*text != 0)
+    {
+        const auto length = utf8SequenceLength (reinterpret_cast<const unsigned char*> (text));
+
+        if (length == 0)
+            return false;
+
+        text += length;
+    }
+
+    return true;
+}
 } // namespace veltostate

@@ -23,4 +23,8 @@ bool xmlNestsWithin (const juce::String& text, int maxDepth, XmlScanRules rules 
 
 // The same for zero-terminated bytes, such as a file's, which JUCE's parser reads as they are.
 bool xmlNestsWithin (const char* text, int maxDepth, XmlScanRules rules = {});
+
+// True when the zero-terminated bytes are well-formed UTF-8. JUCE makes strings from others that
+// its own string functions then read past their end.
+bool isWellFormedUtf8 (const char* text);
 } // namespace veltostate

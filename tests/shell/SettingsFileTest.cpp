@@ -168,6 +168,11 @@ const SettingsCase kCases[]{
          return bytes (f, withMagic ("PROP", pairs (2, {"windowX", "425"}), false));
      },
      "is damaged"},
+    {"PairsNotUtf8",
+     [] (const juce::File& f) {
+         return bytes (f, withMagic ("PROP", pairs (1, {"windowX", "8\xff\xff"}), false));
+     },
+     "is damaged"},
     {"PairsCountNegative", [] (const juce::File& f) { return bytes (f, withMagic ("PROP", pairs (-1, {}), false)); },
      "is damaged"},
 
