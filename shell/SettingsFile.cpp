@@ -47,9 +47,7 @@ Check readFile (const juce::File& file, juce::MemoryBlock& bytes, bool& absent)
         return absent ? Check{} : Check{false, "could not be opened (" + juce::String (std::strerror (errno)) + ")"};
     }
 
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
     if (::fstat (opened.fd, &info) != 0 || !S_ISREG (info.st_mode))
         return {false, "is not a regular file"};

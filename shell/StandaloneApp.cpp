@@ -87,9 +87,7 @@ juce::File setAside (const juce::File& file)
     for (int n = 1; n < 100; ++n)
     {
         const auto target = file.getSiblingFile (file.getFileName() + ".bad" + (n > 1 ? juce::String (n) : ""));
-        struct stat existing
-        {
-        };
+        struct stat existing = {};
 
         if (::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0)
             continue;

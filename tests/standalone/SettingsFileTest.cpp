@@ -1,3 +1,5 @@
+#include "ReferenceImages.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -147,9 +149,7 @@ void PrintTo (const DamagedSettings& settings, std::ostream* os)
 
 bool isFifo (const juce::File& file)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
 }
 
@@ -163,22 +163,16 @@ juce::MemoryBlock contentOf (const juce::File& file)
     return bytes;
 }
 
-void saveForTheDocs (Display* display, ::Window window, const juce::String& name)
+// The window as the X server shows it.
+juce::Image capture (Display* display, ::Window window)
 {
-    const auto root = juce::SystemStats::getEnvironmentVariable ("VELTO_TEST_OUTPUT", {});
     XWindowAttributes attributes{};
 
-    if (root.isEmpty() || XGetWindowAttributes (display, window, &attributes) == 0)
-        return;
+    if (XGetWindowAttributes (display, window, &attributes) == 0)
+        return {};
 
-    const auto shot = xwindow::capture (reinterpret_cast<void*> ((juce::pointer_sized_uint)window), attributes.width,
-                                        attributes.height);
-    const auto file = juce::File (root).getChildFile (name + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-
-    if (auto stream = file.createOutputStream(); stream != nullptr && shot.isValid())
-        juce::PNGImageFormat().writeImageToStream (shot, *stream);
+    return xwindow::capture (reinterpret_cast<void*> ((juce::pointer_sized_uint)window), attributes.width,
+                             attributes.height);
 }
 
 class SettingsFileTest : public testing::Test
@@ -199,22 +193,16 @@ protected:
         settings = home.getChildFile (".config/Velto.settings");
     }
 
-    // Starts the app, waits for its window, and says whether the notice about the settings showed.
-    bool startShowsNotice (AppRun& run, ::Window& window, const juce::String& screenshotName = {})
+    // Starts the app and waits for its window, then up to 3 s for the notice about the settings:
+    // the notice's window, or 0.
+    ::Window startAndFindNotice (AppRun& run, ::Window& window)
     {
-        if (!run.started || !waitFor ([&] { return (window = findShown (display.get(), "Velto")) != 0; }, 30000))
-            return false;
-
         ::Window notice = 0;
-        const auto shown = waitFor ([&] { return (notice = findShown (display.get(), kNoticeTitle)) != 0; }, 3000);
 
-        if (shown && screenshotName.isNotEmpty())
-        {
-            juce::Thread::sleep (500);
-            saveForTheDocs (display.get(), notice, screenshotName);
-        }
+        if (run.started && waitFor ([&] { return (window = findShown (display.get(), "Velto")) != 0; }, 30000))
+            waitFor ([&] { return (notice = findShown (display.get(), kNoticeTitle)) != 0; }, 3000);
 
-        return shown;
+        return notice;
     }
 
     DisplayPtr display;
@@ -238,8 +226,7 @@ TEST_P (DamagedSettingsFile, IsSetAsideAndTheAppStartsAtItsDefaults)
     {
         AppRun run (home);
         ::Window window = 0;
-        EXPECT_TRUE (startShowsNotice (run, window, "settings-notice-" + juce::String (GetParam().name)))
-            << "no notice about the settings file";
+        EXPECT_NE (startAndFindNotice (run, window), 0u) << "no notice about the settings file";
         ASSERT_NE (window, 0u) << "no window titled Velto appeared";
         ASSERT_TRUE (closeAndWait (display.get(), window, run.app))
             << "the app did not quit after its window was closed";
@@ -253,7 +240,7 @@ TEST_P (DamagedSettingsFile, IsSetAsideAndTheAppStartsAtItsDefaults)
 
     AppRun again (home);
     ::Window window = 0;
-    EXPECT_FALSE (startShowsNotice (again, window)) << "the notice showed again";
+    EXPECT_EQ (startAndFindNotice (again, window), 0u) << "the notice showed again";
     ASSERT_NE (window, 0u);
     ASSERT_TRUE (closeAndWait (display.get(), window, again.app));
     EXPECT_EQ (contentOf (keptAs), original);
@@ -270,11 +257,32 @@ TEST_F (SettingsFileTest, AGoodFileIsReadAndKept)
 
     AppRun run (home);
     ::Window window = 0;
-    EXPECT_FALSE (startShowsNotice (run, window));
+    EXPECT_EQ (startAndFindNotice (run, window), 0u);
     ASSERT_NE (window, 0u) << "no window titled Velto appeared";
     ASSERT_TRUE (closeAndWait (display.get(), window, run.app));
     EXPECT_EQ (run.app.getExitCode(), 0u);
 
     EXPECT_FALSE (settings.getSiblingFile ("Velto.settings.bad").exists());
     EXPECT_EQ (wobbleIn (settings), 60.0);
+}
+
+// What the user reads, beside the app's window. The app runs in a home of a fixed name, since the
+// notice says where the file was kept.
+TEST_F (SettingsFileTest, NoticeMatchesItsPicture)
+{
+    home = juce::File ("/tmp/velto-settings-notice");
+    home.deleteRecursively();
+    ASSERT_TRUE (home.getChildFile (".config").createDirectory());
+    settings = home.getChildFile (".config/Velto.settings");
+    ASSERT_TRUE (writeText (settings, settingsXml ("-1." + lettersOfAGoodState())));
+
+    AppRun run (home);
+    ::Window window = 0;
+    const auto notice = startAndFindNotice (run, window);
+    ASSERT_NE (notice, 0u) << "no notice about the settings file";
+    juce::Thread::sleep (500);
+    EXPECT_TRUE (matchesReference (capture (display.get(), notice), juce::File (VELTO_STANDALONE_REFERENCES),
+                                   "settings-notice"));
+    ASSERT_TRUE (closeAndWait (display.get(), window, run.app));
+    home.deleteRecursively();
 }
