@@ -121,6 +121,18 @@ bool readPairs (const void* data, size_t size, juce::StringPairArray& properties
     return true;
 }
 
+// Whether text lies among the element's children. PropertiesFile turns an element value back into
+// single-line text, and JUCE then writes a null line break (strlen of a null pointer) for an
+// element with children that follows text. A settings value holds no text.
+bool holdsText (const juce::XmlElement& element)
+{
+    for (const auto* child : element.getChildIterator())
+        if (child->isTextElement() || holdsText (*child))
+            return true;
+
+    return false;
+}
+
 // The text JUCE's parser reads from the file: the file's own bytes after a UTF-8 byte-order mark,
 // up to the first zero byte, or a string converted from UTF-16. Well-formed UTF-8 (which the scan
 // requires) turns into a string unchanged, so the parse below reads what JUCE's would.
@@ -160,6 +172,9 @@ bool readXml (const juce::MemoryBlock& bytes, juce::StringPairArray& properties)
     for (const auto* value : xml->getChildWithTagNameIterator ("VALUE"))
     {
         const auto name = value->getStringAttribute ("name");
+
+        if (holdsText (*value))
+            return false;
 
         if (name.isNotEmpty())
             properties.set (name, value->getFirstChildElement() != nullptr

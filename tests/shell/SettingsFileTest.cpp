@@ -162,6 +162,10 @@ const SettingsCase kCases[]{
      "is damaged"},
     {"TruncatedEnd", [] (const juce::File& f) { return text (f, settingsXml().dropLastCharacters (20)); },
      "is damaged"},
+    // Found by fuzzing: JUCE's own reading of the file passes a null pointer to strlen.
+    {"TextAmongAValuesElements",
+     [] (const juce::File& f) { return text (f, settingsXml ("1", pluginState(), "<a>text<b><c/></b></a>")); },
+     "is damaged"},
     {"OtherDocument", [] (const juce::File& f) { return text (f, "<SETTINGS/>"); }, "is damaged"},
     {"PairsCut",
      [] (const juce::File& f) {
