@@ -51,16 +51,20 @@ juce::File testHome()
 
 bool closeAndWait (Display* display, ::Window window, juce::ChildProcess& app)
 {
-    XWindowAttributes attributes{};
+    // A window shown a moment ago may not take its first click yet; the close box is clicked again
+    // every 3 s.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        XWindowAttributes attributes{};
 
-    if (XGetWindowAttributes (display, window, &attributes) != 0)
-        xwindow::click (reinterpret_cast<void*> ((juce::pointer_sized_uint)window), {attributes.width - 20, 16});
+        if (XGetWindowAttributes (display, window, &attributes) != 0)
+            xwindow::click (reinterpret_cast<void*> ((juce::pointer_sized_uint)window), {attributes.width - 20, 16});
 
-    const auto quit = app.waitForProcessToFinish (15000);
+        if (app.waitForProcessToFinish (3000))
+            return true;
+    }
 
-    if (!quit)
-        app.kill();
-
-    return quit;
+    app.kill();
+    return false;
 }
 } // namespace appwindows
