@@ -173,21 +173,26 @@ bool VeltoProcessor::hasEditor() const
     return true;
 }
 
+// The host's program list is the factory library.
 int VeltoProcessor::getNumPrograms()
 {
-    return 1;
+    return (int)veltopresets::factoryPresets().size();
 }
 
 int VeltoProcessor::getCurrentProgram()
 {
-    return 0;
+    return currentPreset.factoryIndex();
 }
 
-void VeltoProcessor::setCurrentProgram (int) {}
-
-const juce::String VeltoProcessor::getProgramName (int)
+void VeltoProcessor::setCurrentProgram (int index)
 {
-    return "Default";
+    currentPreset.loadFactory (index);
+}
+
+const juce::String VeltoProcessor::getProgramName (int index)
+{
+    const auto presets = veltopresets::factoryPresets();
+    return juce::isPositiveAndBelow (index, (int)presets.size()) ? presets[(size_t)index].name : "";
 }
 
 void VeltoProcessor::changeProgramName (int, const juce::String&) {}
@@ -198,7 +203,10 @@ void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
     veltostate::replaceNonFiniteValues (state, getParameters());
 
     if (auto xml = state.createXml())
+    {
+        veltostate::writePresetMark (*xml, currentPreset.mark());
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -220,6 +228,7 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     veltostate::takeValuesFrom (*xml, values);
     apvts.replaceState (veltostate::canonicalTree (apvts.state.getType(), values));
+    currentPreset.restore (veltostate::readPresetMark (*xml));
 }
 
 bool VeltoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "BypassFade.h"
+#include "CurrentPreset.h"
 #include "Velto.h"
 
 class VeltoProcessor final : public juce::AudioProcessor
@@ -51,6 +52,7 @@ public:
     const brindle::Velto& getEngine() const noexcept { return engine; }
 
     juce::AudioProcessorValueTreeState apvts;
+    CurrentPreset currentPreset{apvts};
     std::atomic<float> inputLevel{0.0f};
     std::atomic<float> outputLevel{0.0f};
     // Counts the blocks whose levels were published; when it stops, so has the audio.

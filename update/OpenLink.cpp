@@ -78,10 +78,25 @@ bool openInBrowser (const juce::String& url)
     collectFinishedOpeners();
     return startOpener (url.toRawUTF8());
 }
+
+bool openFolder (const juce::File& folder)
+{
+    // An absolute path: the opener cannot take it for an option.
+    if (!folder.isDirectory() || !juce::File::isAbsolutePath (folder.getFullPathName()))
+        return false;
+
+    collectFinishedOpeners();
+    return startOpener (folder.getFullPathName().toRawUTF8());
+}
 #else
 bool openInBrowser (const juce::String& url)
 {
     return acceptableUrl (url) && juce::URL (url).launchInDefaultBrowser();
+}
+
+bool openFolder (const juce::File& folder)
+{
+    return folder.isDirectory() && folder.startAsProcess();
 }
 #endif
 } // namespace brupdate

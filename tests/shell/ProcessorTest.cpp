@@ -101,12 +101,10 @@ TEST (Processor, IdentityAndTrivialFunctions)
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
 
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    processor.setCurrentProgram (3);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    // Factory programs cannot be renamed.
+    const auto firstName = processor.getProgramName (0);
     processor.changeProgramName (0, "Mine");
-    EXPECT_EQ (processor.getProgramName (0), "Default");
-    EXPECT_EQ (processor.getProgramName (5), "Default");
+    EXPECT_EQ (processor.getProgramName (0), firstName);
 
     for (auto rate : {8000.0, 44100.0, 96000.0})
     {
