@@ -89,11 +89,12 @@ struct FormatCase
     const char* parameterUriPrefix; // none: the format has no parameter URIs
     const char* percentSuffix;      // LV2 hosts show plain numbers: the TTL carries no unit
     bool takesMono;                 // an LV2's ports are fixed: the stereo pair it declares
+    bool hasProgramParameter;       // JUCE's VST3 wrapper offers the factory programs as one more parameter
 };
 
 const FormatCase kFormats[]{
-    {hostedvelto::vst3, "Fx|Modulation|Distortion", "1.0.0", 0.05, true, nullptr, " %", true},
-    {hostedvelto::lv2, "Plugin", "", 0.0, false, "des:https://brindle-audio.com/plugins/velto:", "", false},
+    {hostedvelto::vst3, "Fx|Modulation|Distortion", "1.0.0", 0.05, true, nullptr, " %", true, true},
+    {hostedvelto::lv2, "Plugin", "", 0.0, false, "des:https://brindle-audio.com/plugins/velto:", "", false, false},
 };
 
 void PrintTo (const FormatCase& c, std::ostream* os)
@@ -166,7 +167,7 @@ TEST_P (Hosted, PublishesFiveParametersAndBypass)
     ASSERT_NE (plugin, nullptr);
 
     const auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), 6);
+    ASSERT_EQ (parameters.size(), GetParam().hasProgramParameter ? 7 : 6);
 
     for (int i = 0; i < 5; ++i)
     {

@@ -264,3 +264,25 @@ Planar LilvHost::process (const LilvPlugin& plugin, const Planar& input, double 
 
     return output;
 }
+
+std::string LilvHost::stateAfterPreset (const LilvPlugin& plugin, const std::string& presetUri, double sampleRate)
+{
+    LilvNode* preset = lilv_new_uri (worldPtr, presetUri.c_str());
+    lilv_world_load_resource (worldPtr, preset);
+    LilvState* state = lilv_state_new_from_world (worldPtr, map(), preset);
+    lilv_node_free (preset);
+
+    if (state == nullptr)
+        return {};
+
+    std::string text;
+
+    if (auto instance = instantiate (plugin, sampleRate, 512, 512))
+    {
+        instance->apply (*state);
+        text = instance->savedString();
+    }
+
+    lilv_state_free (state);
+    return text;
+}

@@ -37,6 +37,10 @@ public:
     // Empty when the plug-in does not instantiate.
     Planar process (const LilvPlugin& plugin, const Planar& input, double sampleRate, int blockSize);
 
+    // Restores a preset (its URI) into a fresh instance through lilv, as LV2 hosts load presets, and
+    // returns the state string the plug-in then saves. Empty when any step fails.
+    std::string stateAfterPreset (const LilvPlugin& plugin, const std::string& presetUri, double sampleRate);
+
 private:
     struct Urids;
 
