@@ -17,6 +17,13 @@ inline constexpr float kLogoTextInset = 15.0f;
 inline constexpr float kLogoSubtitleHeight = 15.0f;
 inline constexpr float kLogoSubtitleKerning = 0.1f;
 
+// The cassette window, the cassette in it (whose label the editor writes on), and the two keys
+// that step through the presets, flanking the deck's legend under the window.
+inline const juce::Rectangle<float> kCassetteWindowArt{320.5f, 126.0f, 372.0f, 252.0f};
+inline const juce::Rectangle<float> kCassetteArt{343.5f, 149.5f, 326.0f, 207.0f};
+inline const juce::Rectangle<float> kPresetPreviousArt{322.5f, 389.0f, 26.0f, 19.0f};
+inline const juce::Rectangle<float> kPresetNextArt{664.5f, 389.0f, 26.0f, 19.0f};
+
 // The knob seats painted into the artwork.
 inline const juce::Rectangle<float> kWobbleKnobArt{232.0f, 457.0f, 128.0f, 128.0f};
 inline const juce::Rectangle<float> kWearKnobArt{442.5f, 457.0f, 128.0f, 128.0f};

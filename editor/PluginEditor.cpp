@@ -80,7 +80,18 @@ VeltoEditor::VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets
     }
 
     addControls();
+    addPresetControls();
     setUpSizing();
+}
+
+void VeltoEditor::addPresetControls()
+{
+    for (auto* child : std::initializer_list<juce::Component*>{&cassetteLabel, &previousPreset, &nextPreset})
+        face.addAndMakeVisible (child);
+
+    cassetteLabel.onClick = [this] { presetMenu.show(); };
+    previousPreset.onClick = [this] { presetLibrary.step (-1); };
+    nextPreset.onClick = [this] { presetLibrary.step (1); };
 }
 
 void VeltoEditor::addControls()
@@ -139,6 +150,10 @@ void VeltoEditor::resized()
 
     if (tapeButtons != nullptr)
         place (*tapeButtons, kTapeArt, s);
+
+    place (cassetteLabel, kCassetteArt, s);
+    place (previousPreset, kPresetPreviousArt, s);
+    place (nextPreset, kPresetNextArt, s);
 
     // The face was added after the pill and would hide it.
     if (updatePill != nullptr)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CassetteLabel.h"
+#include "PresetMenu.h"
+#include "PresetStepButton.h"
 #include "TapeButtons.h"
 #include "VeltoFace.h"
 #include "VeltoKnob.h"
@@ -33,6 +36,10 @@ public:
 
     void resized() override;
 
+    // The preset display and its menu, for tests that drive them as a user would.
+    CassetteLabel& getCassetteLabel() noexcept { return cassetteLabel; }
+    PresetMenu& getPresetMenu() noexcept { return presetMenu; }
+
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
@@ -40,6 +47,7 @@ private:
     void addControls();
     void setUpKnob (VeltoKnob& knob);
     void setUpSizing();
+    void addPresetControls();
 
     // Declaration order matters: the knobs' look outlives the knobs, attachments go before their
     // sliders, and the meters, whose timers read the processor, are the first to go.
@@ -49,6 +57,10 @@ private:
     VeltoKnob wobbleKnob, wearKnob, mixKnob, driveKnob;
     std::unique_ptr<SliderAttachment> wobbleAttachment, wearAttachment, mixAttachment, driveAttachment;
     std::unique_ptr<TapeButtons> tapeButtons;
+    PresetLibrary presetLibrary{processor};
+    PresetMenu presetMenu{presetLibrary, *this};
+    CassetteLabel cassetteLabel{processor.currentPreset, *processor.apvts.getRawParameterValue ("tape")};
+    PresetStepButton previousPreset{false}, nextPreset{true};
     VeltoVu vuIn{[this] { return processor.inputLevel.load(); }, [this] { return processor.blockCount.load(); }};
     VeltoVu vuOut{[this] { return processor.outputLevel.load(); }, [this] { return processor.blockCount.load(); }};
 

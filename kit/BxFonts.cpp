@@ -51,6 +51,12 @@ juce::Typeface::Ptr bebasTypeface()
     return typeface;
 }
 
+juce::Typeface::Ptr handTypeface()
+{
+    static const auto typeface = embedded (BinaryData::Caveat_ttf, BinaryData::Caveat_ttfSize);
+    return typeface;
+}
+
 juce::Font withSansFallback (juce::Typeface::Ptr typeface, float height)
 {
     if (typeface != nullptr)
@@ -75,6 +81,11 @@ juce::Font engraved (float height)
 juce::Font righteous (float height)
 {
     return withSansFallback (righteousTypeface(), height);
+}
+
+juce::Font hand (float height)
+{
+    return withSansFallback (handTypeface(), height);
 }
 
 juce::Font mono (float height, bool bold)

@@ -11,9 +11,12 @@ juce::Typeface::Ptr righteousTypeface();
 juce::Typeface::Ptr monoBoldTypeface();
 juce::Typeface::Ptr monoTypeface();
 juce::Typeface::Ptr bebasTypeface();
+// A felt-tip hand, for what people write on labels themselves.
+juce::Typeface::Ptr handTypeface();
 
 juce::Font engraved (float height);
 juce::Font righteous (float height);
+juce::Font hand (float height);
 // The kit always asks for bold; the regular face is there for products that want it.
 juce::Font mono (float height, bool bold);
 

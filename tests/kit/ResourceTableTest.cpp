@@ -24,12 +24,13 @@ const Resource kTable[] = {
     {"fx_wood_png", "fx_wood.png", BinaryData::fx_wood_png, BinaryData::fx_wood_pngSize},
     {"Oswald_ttf", "Oswald.ttf", BinaryData::Oswald_ttf, BinaryData::Oswald_ttfSize},
     {"BebasNeue_ttf", "BebasNeue.ttf", BinaryData::BebasNeue_ttf, BinaryData::BebasNeue_ttfSize},
+    {"Caveat_ttf", "Caveat.ttf", BinaryData::Caveat_ttf, BinaryData::Caveat_ttfSize},
 };
 } // namespace
 
-TEST (ResourceTable, ListsTheSevenResourcesInOrder)
+TEST (ResourceTable, ListsTheEightResourcesInOrder)
 {
-    ASSERT_EQ (BinaryData::namedResourceListSize, 7);
+    ASSERT_EQ (BinaryData::namedResourceListSize, 8);
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
     {
         EXPECT_STREQ (BinaryData::namedResourceList[i], kTable[i].name);
@@ -56,7 +57,8 @@ TEST (ResourceTable, FontsHaveThePinnedSizes)
                                                  {"SpaceMono_ttf", 98320},
                                                  {"SpaceMonoBold_ttf", 97256},
                                                  {"Oswald_ttf", 87248},
-                                                 {"BebasNeue_ttf", 57676}};
+                                                 {"BebasNeue_ttf", 57676},
+                                                 {"Caveat_ttf", 257840}};
     for (const auto& [name, expected] : sizes)
     {
         int size = 0;

@@ -151,13 +151,8 @@ void label (ArtCanvas& canvas, juce::Rectangle<float> box)
     g.setFont (juce::FontOptions (Fonts::bebasTypeface()).withHeight (27.0f));
     g.drawText ("C-60", title, juce::Justification::centredRight, false);
 
-    g.setColour (juce::Colour (0xff6b5a48));
-    // Bebas capitals: the small print stays readable when the window shows the artwork at 3/8 size.
-    g.setFont (juce::Font (juce::FontOptions (Fonts::bebasTypeface()).withHeight (15.0f)).withExtraKerningFactor (0.1f));
-    g.drawText (juce::String::fromUTF8 ("HIGH BIAS  \xc2\xb7  TYPE II"), part (box, 0.1f, 0.25f, 0.8f, 0.08f),
-                juce::Justification::centredLeft, false);
-
-    // Ruled line for a handwritten title.
+    // The tape-type line and the handwritten title are the editor's: they follow the controls.
+    // Ruled line for the handwritten title.
     g.setColour (juce::Colour (0x55554433));
     g.drawLine (juce::Line<float> (at (box, 0.1f, 0.37f), at (box, 0.9f, 0.37f)), 0.6f);
 
@@ -224,7 +219,7 @@ void cassetteWindow (ArtCanvas& canvas)
 
     g.saveState();
     g.reduceClipRegion (wellPath);
-    const auto cassette = juce::Rectangle<float> (326.0f, 207.0f).withCentre (well.getCentre().translated (0.0f, 1.0f));
+    const auto cassette = FaceLayout::cassette;
     shell (canvas, cassette);
     label (canvas, cassette);
     window (canvas, cassette);

@@ -22,6 +22,7 @@ inline const auto& mixKnob = kMixKnobArt;
 
 // The meters sit symmetrically about this line, so the cassette and vents centre on it too.
 constexpr float axis = 506.5f;
-inline const juce::Rectangle<float> cassetteWindow{axis - 186.0f, 126.0f, 372.0f, 252.0f};
+inline const auto& cassetteWindow = kCassetteWindowArt;
+inline const auto& cassette = kCassetteArt;
 inline const juce::Point<float> lamp{199.0f, 531.0f};
 } // namespace FaceLayout
