@@ -18,7 +18,7 @@ DeviceFactory tapeEngine (const TapeSettings& settings)
         engine->controls.wobble = (float)(settings.wobblePercent / 100.0);
         engine->controls.wear = (float)(settings.wearPercent / 100.0);
         engine->controls.drive = (float)(settings.drivePercent / 100.0);
-        engine->controls.mix = 1.0f;
+        engine->controls.mix = (float)(settings.mixPercent / 100.0);
         return Device (
             [engine] (float* samples, int count)
             {

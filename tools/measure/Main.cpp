@@ -1,21 +1,40 @@
 #include "Datasheet.h"
+#include "PresetSheet.h"
 
 #include <cstring>
 #include <iostream>
 
-// velto-measure [--out FOLDER]: measures the tape engine and writes one CSV per datasheet figure.
+// velto-measure [--out FOLDER] [--presets]: measures the tape engine and writes one CSV per
+// datasheet figure; with --presets, prints the factory presets' figures instead.
 int main (int argc, char* argv[])
 {
     std::filesystem::path folder = VELTO_MEASURE_DEFAULT_OUT;
+    bool presets = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--out") == 0 && i + 1 < argc)
             folder = argv[++i];
+        else if (std::strcmp (argv[i], "--presets") == 0)
+            presets = true;
         else
         {
-            std::cerr << "usage: velto-measure [--out FOLDER]   (default " << VELTO_MEASURE_DEFAULT_OUT << ")\n";
+            std::cerr << "usage: velto-measure [--out FOLDER] [--presets]   (default " << VELTO_MEASURE_DEFAULT_OUT
+                      << ")\n";
             return 2;
         }
+    }
+
+    if (presets)
+    {
+        std::error_code folderError;
+        std::filesystem::create_directories (folder, folderError);
+        const auto sheet = measure::presetSheet();
+        for (const auto& row : sheet.rows)
+        {
+            for (const auto& cell : row)
+                std::cout << cell << (&cell == &row.back() ? "\n" : " | ");
+        }
+        return measure::writeCsv (folder / "presets.csv", sheet) ? 0 : 1;
     }
 
     std::error_code error;
