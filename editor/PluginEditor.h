@@ -10,6 +10,7 @@
 #include "VeltoVu.h"
 
 #include "kit/BxEditorBase.h"
+#include "shell/ParameterTable.h"
 #include "shell/PluginProcessor.h"
 
 #include <memory>
@@ -59,7 +60,7 @@ private:
     std::unique_ptr<TapeButtons> tapeButtons;
     PresetLibrary presetLibrary{processor};
     PresetMenu presetMenu{presetLibrary, *this};
-    CassetteLabel cassetteLabel{processor.currentPreset, *processor.apvts.getRawParameterValue ("tape")};
+    CassetteLabel cassetteLabel{processor.currentPreset, *processor.apvts.getRawParameterValue (veltoparam::tape.id)};
     PresetStepButton previousPreset{false}, nextPreset{true};
     VeltoVu vuIn{[this] { return processor.inputLevel.load(); }, [this] { return processor.blockCount.load(); }};
     VeltoVu vuOut{[this] { return processor.outputLevel.load(); }, [this] { return processor.blockCount.load(); }};

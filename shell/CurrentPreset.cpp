@@ -6,8 +6,8 @@ std::array<float, 5> CurrentPreset::rawValues() const
 {
     std::array<float, 5> values{};
 
-    for (size_t i = 0; i < kIds.size(); ++i)
-        if (auto* raw = apvts.getRawParameterValue (kIds[i]))
+    for (size_t i = 0; i < veltoparam::all.size(); ++i)
+        if (auto* raw = apvts.getRawParameterValue (veltoparam::all[i].id))
             values[i] = raw->load();
 
     return values;
@@ -23,9 +23,9 @@ void CurrentPreset::load (const juce::String& name, const veltopresets::PresetVa
 {
     const std::array<float, 5> targets{values.wobble, values.wear, values.mix, (float)values.tape, values.drive};
 
-    for (size_t i = 0; i < kIds.size(); ++i)
+    for (size_t i = 0; i < veltoparam::all.size(); ++i)
     {
-        if (auto* parameter = apvts.getParameter (kIds[i]))
+        if (auto* parameter = apvts.getParameter (veltoparam::all[i].id))
         {
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (targets[i]));

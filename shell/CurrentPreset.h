@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FactoryPresets.h"
+#include "ParameterTable.h"
 #include "PresetMark.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -39,8 +40,6 @@ public:
     veltopresets::PresetValues currentValues() const;
 
 private:
-    static constexpr std::array<const char*, 5> kIds{"wobble", "wear", "mix", "tape", "drive"};
-
     std::array<float, 5> rawValues() const;
 
     juce::AudioProcessorValueTreeState& apvts;

@@ -1,5 +1,6 @@
 #include "PresetLibrary.h"
 
+#include "ParameterTable.h"
 #include "PluginProcessor.h"
 #include "PresetMark.h"
 #include "SavedState.h"
@@ -53,13 +54,13 @@ bool PresetLibrary::load (const Entry& entry)
     {
         const auto& id = value.parameter.getParameterID();
 
-        if (id == "tape")
+        if (id == veltoparam::tape.id)
             preset.tape = juce::roundToInt (value.value);
-        else if (auto* member = id == "wobble"  ? &preset.wobble
-                                : id == "wear"  ? &preset.wear
-                                : id == "mix"   ? &preset.mix
-                                : id == "drive" ? &preset.drive
-                                                : nullptr)
+        else if (auto* member = id == veltoparam::wobble.id ? &preset.wobble
+                                : id == veltoparam::wear.id ? &preset.wear
+                                : id == veltoparam::mix.id  ? &preset.mix
+                                : id == veltoparam::drive.id ? &preset.drive
+                                                             : nullptr)
             *member = value.value;
     }
 
