@@ -11,13 +11,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     auto& reader = *opened.reader;
+    const bool lengthKnown = reader.getLength() != AudioFileReader::unknownLength;
     juce::AudioBuffer<float> block (reader.getNumChannels(), 512);
-    for (juce::int64 position = 0; position < reader.getLength(); position += block.getNumSamples())
+    for (juce::int64 position = 0; !lengthKnown || position < reader.getLength();)
     {
-        const int n = (int)std::min<juce::int64> (block.getNumSamples(), reader.getLength() - position);
+        const int n = lengthKnown ? (int)std::min<juce::int64> (block.getNumSamples(), reader.getLength() - position)
+                                  : block.getNumSamples();
         juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), reader.getNumChannels(), n);
-        if (!reader.read (part, position))
+        const int got = reader.read (part, position);
+        if (got < n)
             break;
+        position += got;
     }
     return 0;
 }

@@ -136,7 +136,9 @@ AudioFileReader::Opened AudioFileReader::open (std::unique_ptr<juce::InputStream
     if (info.frames <= 0)
         return {nullptr, quoted (name) + " holds no audio"};
 
-    if (const int width = bytesPerStoredSample (info.format); width > 0)
+    // libsndfile's way of saying that the header leaves the length open.
+    const bool lengthKnown = info.frames != SF_COUNT_MAX;
+    if (const int width = bytesPerStoredSample (info.format); width > 0 && lengthKnown)
     {
         const juce::int64 maxFrames = sizeInBytes / ((juce::int64)width * info.channels);
         if (info.frames > maxFrames)
@@ -146,40 +148,42 @@ AudioFileReader::Opened AudioFileReader::open (std::unique_ptr<juce::InputStream
 
     reader->sampleRate = info.samplerate;
     reader->numChannels = info.channels;
-    reader->length = info.frames;
+    reader->length = lengthKnown ? info.frames : unknownLength;
     reader->formatName = formatNameOf (info.format);
     return {std::move (reader), {}};
 }
 
-bool AudioFileReader::read (juce::AudioBuffer<float>& destination, juce::int64 position)
+int AudioFileReader::read (juce::AudioBuffer<float>& destination, juce::int64 position)
 {
     const int frames = destination.getNumSamples();
-    if (position < 0 || frames > length - position || destination.getNumChannels() != numChannels)
-        return false;
+    const bool lengthKnown = length != unknownLength;
+    if (position < 0 || destination.getNumChannels() != numChannels || (lengthKnown && frames > length - position))
+        return -1;
 
     if (position != nextFrame)
     {
-        if (sf_seek (file, position, SEEK_SET) != position)
-            return false;
+        if (!lengthKnown || sf_seek (file, position, SEEK_SET) != position)
+            return -1;
         nextFrame = position;
     }
 
     interleaved.resize ((size_t)frames * (size_t)numChannels);
-    const sf_count_t got = sf_readf_float (file, interleaved.data(), frames);
-    if (got != frames)
+    const auto got = (int)sf_readf_float (file, interleaved.data(), frames);
+    // Short of a known length, or a decoding error before the end: the file is damaged.
+    if (got < 0 || (got < frames && (lengthKnown || sf_error (file) != SF_ERR_NO_ERROR)))
     {
         nextFrame = -1; // unknown: seek before the next read
-        return false;
+        return -1;
     }
-    nextFrame += frames;
+    nextFrame += got;
 
     for (int c = 0; c < numChannels; ++c)
     {
         float* out = destination.getWritePointer (c);
-        for (int i = 0; i < frames; ++i)
+        for (int i = 0; i < got; ++i)
             out[i] = interleaved[(size_t)i * (size_t)numChannels + (size_t)c];
     }
-    return true;
+    return got;
 }
 
 AudioFileReader::Opened openInputAudio (const juce::File& file)

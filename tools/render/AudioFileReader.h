@@ -27,16 +27,21 @@ public:
     AudioFileReader (const AudioFileReader&) = delete;
     AudioFileReader& operator= (const AudioFileReader&) = delete;
 
+    static constexpr juce::int64 unknownLength = -1;
+
     double getSampleRate() const { return sampleRate; }
     int getNumChannels() const { return numChannels; }
+
+    // Frames, or unknownLength when the file does not say (a FLAC from a streaming encoder).
     juce::int64 getLength() const { return length; }
 
     // Container and sample format as libsndfile names them, e.g. "WAV (Microsoft), Signed 24 bit PCM".
     const juce::String& getFormatName() const { return formatName; }
 
-    // Fills all of `destination` with the frames from `position` on; false if the file ends early
-    // or cannot be read there.
-    bool read (juce::AudioBuffer<float>& destination, juce::int64 position);
+    // Fills `destination` with the frames from `position` on and returns how many it filled: all of
+    // them, fewer only where a file of unknown length ends, or -1 if the file ends early or cannot be
+    // read there. A file of unknown length reads from start to end only.
+    int read (juce::AudioBuffer<float>& destination, juce::int64 position);
 
 private:
     AudioFileReader (std::unique_ptr<juce::InputStream> source);

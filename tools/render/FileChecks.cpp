@@ -1,6 +1,39 @@
 #include "FileChecks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// root may write anything, so for root a file is read-only when no one has the write permission.
+bool userMayWrite (const char* path, const struct stat& info)
+{
+    if (geteuid() == 0)
+        return (info.st_mode & 0222) != 0;
+    return faccessat (AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+// An existing regular file at `path` (not through a link: a link is replaced, not what it leads to)
+// that the render must not replace, or an empty string.
+juce::String replacedFileProblem (const juce::File& output)
+{
+    const auto path = output.getFullPathName();
+    struct stat info
+    {
+    };
+    if (lstat (path.toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
+        return {};
+
+    if (!userMayWrite (path.toRawUTF8(), info))
+        return "'" + path + "' is read-only; the render does not replace it";
+    if (info.st_nlink > 1)
+        return "'" + path + "' has " + juce::String ((juce::int64)info.st_nlink) +
+               " hard links; a new file under this name would part it from the others, so the render does not "
+               "replace it";
+    return {};
+}
+} // namespace
 
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
@@ -31,5 +64,5 @@ juce::String outputTargetProblem (const juce::File& output, const std::vector<ju
         if (output == input || isSameFile (output, input))
             return "the output would overwrite the input file '" + input.getFullPathName() + "'";
 
-    return {};
+    return replacedFileProblem (output);
 }

@@ -6,6 +6,9 @@
 
 // Why a render must not write `output`, or an empty string if it may: a folder, a device or a pipe
 // is never replaced, and neither is any of the inputs, however it is reached (links, "..", hard links).
+// A render writes a new file and renames it onto the old one, so a read-only file (which the rename
+// would replace all the same) and a file with several hard links (whose other names would keep the
+// old take) are refused as well; the user decides what becomes of them.
 juce::String outputTargetProblem (const juce::File& output, const std::vector<juce::File>& inputs);
 
 // True if both names lead to one file on disk, by device and inode after following links.

@@ -4,6 +4,7 @@
 #include "DemoSong.h"
 #include "EngineBlockProcessor.h"
 #include "FileChecks.h"
+#include "InterruptCleanup.h"
 #include "PluginBlockProcessor.h"
 #include "Render.h"
 #include "RenderOptions.h"
@@ -80,7 +81,9 @@ FileOutcome renderFile (const RenderOptions& options, const std::optional<juce::
         return outcome;
     }
 
-    TerminalProgress progress ((double)outcome.input.length / outcome.input.sampleRate);
+    // A stream of unknown length gets no progress bar: there is nothing to measure it against.
+    TerminalProgress progress (outcome.input.lengthKnown() ? (double)outcome.input.length / outcome.input.sampleRate
+                                                           : 0.0);
     outcome.result = renderStream (
         outcome.input, *processor, options.blockSize,
         [&writer] (const juce::AudioBuffer<float>& block) { return writer.write (block); },
@@ -152,6 +155,8 @@ int renderEach (const RenderOptions& options)
 
 int main (int argc, char* argv[])
 {
+    interruptcleanup::install();
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

@@ -1,6 +1,9 @@
 #include "PluginBlockProcessor.h"
 
+#include "InterruptCleanup.h"
 #include "PluginBundle.h"
+
+#include <optional>
 
 namespace
 {
@@ -48,6 +51,12 @@ bool useChannels (juce::AudioPluginInstance& plugin, int numChannels)
 PluginBlockProcessor::Loaded PluginBlockProcessor::load (const juce::File& bundle, const PluginSettings& settings,
                                                          double sampleRate, int numChannels, int maxBlockSize)
 {
+    // JUCE's LV2 hosting keeps a folder of specification bundles in the temporary folder for as
+    // long as its format lives: an interrupt waits for the format to go, and the folder with it.
+    std::optional<interruptcleanup::InterruptsHeld> interruptsHeld;
+    if (bundle.hasFileExtension ("lv2"))
+        interruptsHeld.emplace();
+
     const auto found = PluginBundle::find (bundle);
     juce::String error;
     auto instance = found.load (sampleRate, maxBlockSize, error);

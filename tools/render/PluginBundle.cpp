@@ -1,12 +1,22 @@
 #include "PluginBundle.h"
 
+#include "BundleChecks.h"
+
+#include <cstdlib>
+
 std::unique_ptr<juce::AudioPluginFormat> PluginBundle::formatFor (const juce::File& bundle)
 {
     if (bundle.hasFileExtension ("vst3"))
         return std::make_unique<juce::VST3PluginFormat>();
 
     if (bundle.hasFileExtension ("lv2"))
+    {
+        // JUCE's LV2 hosting (patched to honour LV2_PATH as lilv does) would otherwise read every
+        // bundle in ~/.lv2 and the system folders first: an empty path leaves it the bundle it is
+        // given, so another copy of the plug-in cannot stand in for it, nor a broken bundle break it.
+        setenv ("LV2_PATH", "", 1);
         return std::make_unique<juce::LV2PluginFormat>();
+    }
 
     return {};
 }
@@ -31,14 +41,16 @@ PluginBundle PluginBundle::find (const juce::File& bundle)
         return found;
     }
 
+    found.error = bundleMetadataProblem (bundle);
+    if (found.error.isNotEmpty())
+        return found;
+
     juce::OwnedArray<juce::PluginDescription> descriptions;
     found.format->findAllTypesForFile (descriptions, bundle.getFullPathName());
 
     if (descriptions.isEmpty())
     {
-        // LV2 hosts load the first bundle of a plug-in URI they meet, and JUCE reads ~/.lv2 first.
-        found.error = path + " holds no loadable " + formatName + " plug-in" +
-                      (formatName == "LV2" ? " (or a bundle of the same plug-in in ~/.lv2 hides it)" : "");
+        found.error = path + " holds no loadable " + formatName + " plug-in";
         return found;
     }
 

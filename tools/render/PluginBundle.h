@@ -7,11 +7,12 @@
 // A Velto bundle on disk, in whichever format its name says: Velto.vst3 or Velto.lv2.
 struct PluginBundle
 {
-    // A bundle's format follows from its extension; none for other names.
+    // A bundle's format follows from its extension; none for other names. The LV2 format loads
+    // only the bundles it is asked for.
     static std::unique_ptr<juce::AudioPluginFormat> formatFor (const juce::File& bundle);
 
     // Finds the one plug-in in the bundle; description is empty and error set (one line) when
-    // there is none.
+    // there is none, or when the bundle's metadata is not fit for the parsers.
     static PluginBundle find (const juce::File& bundle);
 
     // A new instance of the found plug-in, or none with error set.

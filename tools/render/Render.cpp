@@ -59,7 +59,7 @@ AudioStream streamFromBuffer (const juce::AudioBuffer<float>& buffer, double sam
             {
                 for (int c = 0; c < destination.getNumChannels(); ++c)
                     destination.copyFrom (c, 0, buffer, c, (int)position, destination.getNumSamples());
-                return true;
+                return destination.getNumSamples();
             }};
 }
 
@@ -71,16 +71,20 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
     processor.prepare (input.sampleRate, input.numChannels, blockSize);
 
     double inputSum = 0.0, outputSum = 0.0;
-    for (juce::int64 position = 0; position < input.length;)
+    for (juce::int64 position = 0; !input.lengthKnown() || position < input.length;)
     {
-        const int n = (int)std::min<juce::int64> (blockSize, input.length - position);
-        juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), input.numChannels, n);
+        const int wanted = input.lengthKnown() ? (int)std::min<juce::int64> (blockSize, input.length - position) : blockSize;
+        juce::AudioBuffer<float> whole (scratch.getArrayOfWritePointers(), input.numChannels, wanted);
 
-        if (!input.read (block, position))
+        const int n = input.read (whole, position);
+        if (n < 0 || (n < wanted && input.lengthKnown()))
         {
             result.error = "reading the input failed at sample " + juce::String (position);
             return result;
         }
+        if (n == 0)
+            break; // the end of a stream of unknown length
+        juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), input.numChannels, n);
         result.nonFiniteInputs += silenceNonFinite (block);
         inputSum += sumOfSquares (block);
 
@@ -106,6 +110,8 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
         result.frames = position;
         if (progress)
             progress (position, input.length);
+        if (n < wanted)
+            break; // the short last block of a stream of unknown length
     }
 
     const double count = (double)result.frames * input.numChannels;

@@ -10,10 +10,13 @@ struct AudioStream
 {
     double sampleRate = 0.0;
     int numChannels = 0;
-    juce::int64 length = 0;
+    juce::int64 length = 0; // frames, or AudioFileReader::unknownLength: then it is read to its end
 
-    // Fills all of `destination` with the samples starting at `position`; false if reading failed.
-    std::function<bool (juce::AudioBuffer<float>& destination, juce::int64 position)> read;
+    // Fills `destination` with the samples starting at `position` and returns how many frames it
+    // filled: all, fewer only where a stream of unknown length ends, or -1 if reading failed.
+    std::function<int (juce::AudioBuffer<float>& destination, juce::int64 position)> read;
+
+    bool lengthKnown() const { return length != AudioFileReader::unknownLength; }
 };
 
 AudioStream streamFromReader (AudioFileReader& reader);

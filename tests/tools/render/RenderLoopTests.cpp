@@ -85,6 +85,40 @@ TEST (RenderLoop, ProcessesInBlocksWithAShortLastOneAndReportsLevels)
     EXPECT_GT (result.inputRms, 0.3);
 }
 
+// A stream that does not know its length (a FLAC from a streaming encoder) is read until it runs
+// out, whether it ends inside a block or exactly where one ends.
+class RenderLoopUnknownLength : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (RenderLoopUnknownLength, ReadsToTheEndAndKeepsTheShortLastBlock)
+{
+    const int length = GetParam();
+    const auto input = ramp (2, length);
+    auto stream = streamFromBuffer (input, 48000.0);
+    stream.length = AudioFileReader::unknownLength;
+    stream.read = [&input] (juce::AudioBuffer<float>& block, juce::int64 position)
+    {
+        const int n = (int)std::min<juce::int64> (block.getNumSamples(), input.getNumSamples() - position);
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            block.copyFrom (c, 0, input, c, (int)position, n);
+        return n;
+    };
+    RecordingProcessor processor;
+    Collector out;
+
+    const auto result = renderStream (stream, processor, 300, out.writer());
+
+    ASSERT_TRUE (result.ok) << result.error;
+    EXPECT_EQ (result.frames, length);
+    ASSERT_EQ (out.length, length);
+    EXPECT_EQ (processor.blockSizes.back(), length % 300 == 0 ? 300 : length % 300);
+    for (int i = 0; i < length; ++i)
+        ASSERT_EQ (out.written.getSample (1, i), 0.5f * input.getSample (1, i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (EndingMidBlockOrOnABlock, RenderLoopUnknownLength, ::testing::Values (1000, 900));
+
 TEST (RenderLoop, EmptyInputRendersNothing)
 {
     juce::AudioBuffer<float> empty (1, 0);
@@ -104,7 +138,8 @@ TEST (RenderLoop, ReadAndWriteFailuresStopWithAnError)
     RecordingProcessor processor;
 
     auto failingRead = streamFromBuffer (input, 48000.0);
-    failingRead.read = [] (juce::AudioBuffer<float>&, juce::int64 position) { return position < 512; };
+    failingRead.read = [] (juce::AudioBuffer<float>& block, juce::int64 position)
+    { return position < 512 ? block.getNumSamples() : -1; };
     const auto readResult = renderStream (failingRead, processor, 512, [] (const auto&) { return true; });
     EXPECT_FALSE (readResult.ok);
     EXPECT_TRUE (readResult.error.contains ("reading")) << readResult.error;

@@ -203,6 +203,34 @@ INSTANTIATE_TEST_SUITE_P (Containers, RenderFormat,
                                              FormatCase{"W64Double", "w64", SF_FORMAT_W64 | SF_FORMAT_DOUBLE, 24}),
                           [] (const auto& test) { return std::string (test.param.name); });
 
+// A FLAC as streaming encoders write it: STREAMINFO gives the length as 0, "unknown".
+void writeFlacOfUnknownLength (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    writeWithSndfile (file, audio, 48000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    juce::MemoryBlock content;
+    ASSERT_TRUE (file.loadFileAsData (content));
+    // "fLaC", a 4-byte block header, then STREAMINFO, whose 36-bit sample count fills the low half of
+    // byte 21 of the file and bytes 22 to 25.
+    auto* bytes = static_cast<juce::uint8*> (content.getData());
+    ASSERT_EQ (juce::String::fromUTF8 ((const char*)bytes, 4), "fLaC");
+    bytes[21] &= 0xf0;
+    for (int i = 22; i < 26; ++i)
+        bytes[i] = 0;
+    ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+}
+
+TEST_F (RenderTool, ReadsAFlacOfUnknownLengthToItsEnd)
+{
+    const auto in = folder / "streamed.flac", out = folder / "out.wav";
+    const auto audio = sine (2, 4000); // not a whole number of blocks: the last one is short
+    writeFlacOfUnknownLength (in, audio);
+
+    const auto run = runRender ({in.getFullPathName(), "-o", out.getFullPathName(), "--mix", "0"});
+
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    audiotest::expectSameSamples (audiotest::readWav (out), audio, 1.0f / 32768.0f);
+}
+
 TEST_F (RenderTool, ReadsTwelveAndTwentyBitSamples)
 {
     for (const int bits : {12, 20})
