@@ -31,8 +31,11 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
 
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 {
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return {}; // JUCE's WAV reader dereferences the stream it is given
     juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
 }
 
 juce::AudioBuffer<float> readWav (const juce::File& file)

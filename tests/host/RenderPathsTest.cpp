@@ -9,6 +9,7 @@
 #include "ToolRun.h"
 
 #include <cmath>
+#include <csignal>
 #include <optional>
 
 namespace
@@ -137,8 +138,84 @@ TEST_P (CommandLine, GivesTheSameFileThroughThePlugin)
     audiotest::expectSameSamples (viaPlugin, viaEngine);
 }
 
+// Copied into a folder whose name is not ASCII, each bundle still renders what the engine renders.
+TEST_P (CommandLine, RendersABundleFromAFolderWithANonAsciiName)
+{
+    const audiotest::ScratchFolder folder ("velto-paths");
+    const auto built = GetParam()().bundle;
+    const auto shelf = folder / juce::String::fromUTF8 ("B\xc3\xa4nder f\xc3\xbcr T\xc3\xb6ne");
+    const auto copy = shelf.getChildFile (built.getFileName());
+    ASSERT_TRUE (shelf.createDirectory() && built.copyDirectoryTo (copy));
+    const auto input = folder / "in.wav";
+    audiotest::writeWav (input, testSignal (2, 48000.0), 48000.0, 32, true);
+
+    const auto viaPlugin = runTool (VELTO_RENDER_PATH, {input.getFullPathName(), "-o",
+                                                        (folder / "plugin.wav").getFullPathName(), "--plugin",
+                                                        copy.getFullPathName()});
+    ASSERT_EQ (viaPlugin.exitCode, 0) << viaPlugin.err;
+    ASSERT_EQ (runRender ({input.getFullPathName(), "-o", (folder / "engine.wav").getFullPathName()}), 0);
+
+    audiotest::expectSameSamples (audiotest::readWav (folder / "plugin.wav"), audiotest::readWav (folder / "engine.wav"));
+}
+
 INSTANTIATE_TEST_SUITE_P (VeltoRender, CommandLine, testing::Values (hostedvelto::vst3, hostedvelto::lv2),
                           [] (const auto& testInfo) { return testInfo.param().name.toStdString(); });
+
+// An LV2 host that reads every bundle it can find is at the mercy of the worst of them: the render
+// reads only the bundle it is given, so one that would crash the parser elsewhere in ~/.lv2 changes
+// nothing.
+TEST (VeltoRender, RendersTheLv2BesideABrokenBundleInTheUsersFolder)
+{
+    const audiotest::ScratchFolder folder ("velto-neighbours");
+    const auto home = folder / "home", temporary = folder / "tmp", input = folder / "in.wav";
+    const auto broken = home.getChildFile (".lv2/Broken.lv2/manifest.ttl");
+    ASSERT_TRUE (broken.getParentDirectory().createDirectory() && temporary.createDirectory());
+    ASSERT_TRUE (broken.replaceWithText ("<urn:x:s> <urn:x:p> " + juce::String::repeatedString ("[ <urn:x:p> ", 50000)));
+    audiotest::writeWav (input, testSignal (2, 48000.0), 48000.0, 32, true);
+
+    ToolLaunch launch;
+    launch.environment.set ("HOME", home.getFullPathName());
+    launch.environment.set ("TMPDIR", temporary.getFullPathName());
+    const auto run = runTool (VELTO_RENDER_PATH,
+                              {input.getFullPathName(), "-o", (folder / "out.wav").getFullPathName(), "--plugin",
+                               hostedvelto::lv2().bundle.getFullPathName()},
+                              launch);
+
+    ASSERT_EQ (run.exitCode, 0) << "signal " << run.signal << ": " << run.err;
+    EXPECT_EQ (audiotest::readWav (folder / "out.wav").getNumSamples(), 72000);
+    EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// JUCE's LV2 hosting keeps a folder of specification bundles in the temporary folder while it
+// loads: an interrupt at any moment, during the load or after it, must leave none behind.
+TEST (VeltoRender, AnInterruptedLv2RenderLeavesNoTemporaryFolder)
+{
+    const audiotest::ScratchFolder folder ("velto-interrupted");
+    const auto temporary = folder / "tmp", input = folder / "in.wav";
+    ASSERT_TRUE (temporary.createDirectory());
+    audiotest::writeWav (input, testSignal (2, 48000.0), 48000.0, 32, true);
+
+    // The whole render takes some 80 ms here, the load most of it.
+    for (int delayMs = 0; delayMs <= 100; delayMs += 10)
+    {
+        ToolLaunch launch;
+        launch.environment.set ("TMPDIR", temporary.getFullPathName());
+        launch.whileRunning = [delayMs] (int pid)
+        {
+            juce::Thread::sleep (delayMs);
+            ::kill (pid, SIGTERM);
+        };
+        const auto run = runTool (VELTO_RENDER_PATH,
+                                  {input.getFullPathName(), "-o", (folder / "out.wav").getFullPathName(), "--plugin",
+                                   hostedvelto::lv2().bundle.getFullPathName()},
+                                  launch);
+
+        EXPECT_TRUE (run.signal == SIGTERM || run.exitCode == 0) << delayMs << " ms: " << run.err;
+        EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << delayMs << " ms";
+        temporary.deleteRecursively();
+        temporary.createDirectory();
+    }
+}
 
 TEST (VeltoRender, ReportsAMissingBundle)
 {

@@ -182,9 +182,9 @@ bool AudioFileWriter::takeOverTargetPermissions()
 // it shows that they are all there.
 juce::String AudioFileWriter::readBackProblem() const
 {
-    const juce::File written (juce::String::fromUTF8 (temporaryPath.c_str()));
+    auto stream = juce::File (juce::String::fromUTF8 (temporaryPath.c_str())).createInputStream();
     const std::unique_ptr<juce::AudioFormatReader> header (
-        juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (written), true));
+        stream != nullptr ? juce::WavAudioFormat().createReaderFor (stream.release(), true) : nullptr);
     const juce::int64 announced = header != nullptr ? header->lengthInSamples : 0;
 
     SF_INFO info{};
