@@ -337,6 +337,16 @@ void truncatedFlac (const juce::File& file)
     file.replaceWithData (content.getData(), content.getSize());
 }
 
+// The same, from a streaming encoder: with no length to hold it to, the broken last frame gives it away.
+void truncatedFlacOfUnknownLength (const juce::File& file)
+{
+    writeFlacOfUnknownLength (file, sine (2, 200000));
+    juce::MemoryBlock content;
+    file.loadFileAsData (content);
+    content.setSize (content.getSize() / 2);
+    file.replaceWithData (content.getData(), content.getSize());
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Inputs, RenderToolError,
     ::testing::Values (BadRun{"missingFile", "nothing.wav", nullptr, {}, "no such file"},
@@ -357,6 +367,8 @@ INSTANTIATE_TEST_SUITE_P (
                               {},
                               "holds no audio"},
                        BadRun{"cutShort", "cut.flac", truncatedFlac, {}, "reading the input failed"},
+                       BadRun{"cutShortOfUnknownLength", "cut.flac", truncatedFlacOfUnknownLength, {},
+                              "reading the input failed"},
                        BadRun{"wordForANumber",
                               "x.wav",
                               [] (const juce::File& f) { audiotest::writeWav (f, sine (1, 100), 48000.0, 16); },
