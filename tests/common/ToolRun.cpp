@@ -45,8 +45,7 @@ ToolRun runTool (const juce::String& executable, const juce::StringArray& args, 
 }
 
 // stdout and stderr go to files rather than pipes, so a chatty tool never blocks on a full pipe.
-ToolRun runTool (const juce::String& executable, const juce::StringArray& args, const ToolLaunch& launch,
-                 int timeoutMs)
+ToolRun runTool (const juce::String& executable, const juce::StringArray& args, const ToolLaunch& launch, int timeoutMs)
 {
     const juce::TemporaryFile outFile ("out"), errFile ("err");
 

@@ -149,13 +149,14 @@ TEST_P (CommandLine, RendersABundleFromAFolderWithANonAsciiName)
     const auto input = folder / "in.wav";
     audiotest::writeWav (input, testSignal (2, 48000.0), 48000.0, 32, true);
 
-    const auto viaPlugin = runTool (VELTO_RENDER_PATH, {input.getFullPathName(), "-o",
-                                                        (folder / "plugin.wav").getFullPathName(), "--plugin",
-                                                        copy.getFullPathName()});
+    const auto viaPlugin =
+        runTool (VELTO_RENDER_PATH, {input.getFullPathName(), "-o", (folder / "plugin.wav").getFullPathName(),
+                                     "--plugin", copy.getFullPathName()});
     ASSERT_EQ (viaPlugin.exitCode, 0) << viaPlugin.err;
     ASSERT_EQ (runRender ({input.getFullPathName(), "-o", (folder / "engine.wav").getFullPathName()}), 0);
 
-    audiotest::expectSameSamples (audiotest::readWav (folder / "plugin.wav"), audiotest::readWav (folder / "engine.wav"));
+    audiotest::expectSameSamples (audiotest::readWav (folder / "plugin.wav"),
+                                  audiotest::readWav (folder / "engine.wav"));
 }
 
 INSTANTIATE_TEST_SUITE_P (VeltoRender, CommandLine, testing::Values (hostedvelto::vst3, hostedvelto::lv2),
@@ -170,7 +171,8 @@ TEST (VeltoRender, RendersTheLv2BesideABrokenBundleInTheUsersFolder)
     const auto home = folder / "home", temporary = folder / "tmp", input = folder / "in.wav";
     const auto broken = home.getChildFile (".lv2/Broken.lv2/manifest.ttl");
     ASSERT_TRUE (broken.getParentDirectory().createDirectory() && temporary.createDirectory());
-    ASSERT_TRUE (broken.replaceWithText ("<urn:x:s> <urn:x:p> " + juce::String::repeatedString ("[ <urn:x:p> ", 50000)));
+    ASSERT_TRUE (
+        broken.replaceWithText ("<urn:x:s> <urn:x:p> " + juce::String::repeatedString ("[ <urn:x:p> ", 50000)));
     audiotest::writeWav (input, testSignal (2, 48000.0), 48000.0, 32, true);
 
     ToolLaunch launch;

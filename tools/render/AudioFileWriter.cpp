@@ -80,8 +80,8 @@ AudioFileWriter::AudioFileWriter (const juce::File& targetFile, double rate, int
     file = sf_open_fd (descriptor, SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr)
     {
-        fail ("cannot create a WAV file for " + quoted (target) + " (" + juce::String (sf_strerror (nullptr)).trimEnd() +
-              ")");
+        fail ("cannot create a WAV file for " + quoted (target) + " (" +
+              juce::String (sf_strerror (nullptr)).trimEnd() + ")");
         return;
     }
     // Plain WAV unless the file passes 4 GB; no PEAK chunk, so readers see a minimal header.

@@ -35,8 +35,8 @@ juce::String bundleMetadataProblem (const juce::File& bundle)
     if (bundle.hasFileExtension ("vst3"))
     {
         // Both places JUCE's VST3 hosting reads it from.
-        for (const auto& moduleInfo :
-             {bundle.getChildFile ("Contents/Resources/moduleinfo.json"), bundle.getChildFile ("Contents/moduleinfo.json")})
+        for (const auto& moduleInfo : {bundle.getChildFile ("Contents/Resources/moduleinfo.json"),
+                                       bundle.getChildFile ("Contents/moduleinfo.json")})
             if (moduleInfo.exists() && !moduleInfo.isDirectory())
                 if (auto problem = metadataFileProblem (moduleInfo, MarkupSyntax::json, kMaxModuleInfoBytes);
                     problem.isNotEmpty())
@@ -46,7 +46,7 @@ juce::String bundleMetadataProblem (const juce::File& bundle)
     if (bundle.hasFileExtension ("lv2"))
     {
         for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFiles,
-                                                                 juce::File::FollowSymlinks::noCycles))
+                                                                juce::File::FollowSymlinks::noCycles))
             if (entry.getFile().hasFileExtension ("ttl"))
                 if (auto problem = metadataFileProblem (entry.getFile(), MarkupSyntax::turtle, kMaxTurtleBytes);
                     problem.isNotEmpty())

@@ -73,7 +73,8 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
     double inputSum = 0.0, outputSum = 0.0;
     for (juce::int64 position = 0; !input.lengthKnown() || position < input.length;)
     {
-        const int wanted = input.lengthKnown() ? (int)std::min<juce::int64> (blockSize, input.length - position) : blockSize;
+        const int wanted =
+            input.lengthKnown() ? (int)std::min<juce::int64> (blockSize, input.length - position) : blockSize;
         juce::AudioBuffer<float> whole (scratch.getArrayOfWritePointers(), input.numChannels, wanted);
 
         const int n = input.read (whole, position);

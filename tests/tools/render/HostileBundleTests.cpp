@@ -47,8 +47,8 @@ protected:
 TEST_P (RenderHostileBundle, IsRefusedWithoutACrashAndLeavesNothingBehind)
 {
     const auto& c = GetParam();
-    const auto bundle = folder / c.bundle, in = folder / "in.wav", out = folder / "out.wav",
-               temporary = folder / "tmp", home = folder / "home";
+    const auto bundle = folder / c.bundle, in = folder / "in.wav", out = folder / "out.wav", temporary = folder / "tmp",
+               home = folder / "home";
     for (const auto& f : c.files)
     {
         const auto file = bundle.getChildFile (f.path);
@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P (
                       "Deep.lv2",
                       {{"manifest.ttl", kManifest}, {"dsp.ttl", "<urn:x:broken> <urn:x:p> " + repeated ("( ", 50000)}},
                       "dsp.ttl' nests deeper than 64 levels"},
-        HostileBundle{"ManifestIsAPipe", "Pipe.lv2", {{"manifest.ttl", "<pipe>"}}, "manifest.ttl' is not a regular file"},
+        HostileBundle{
+            "ManifestIsAPipe", "Pipe.lv2", {{"manifest.ttl", "<pipe>"}}, "manifest.ttl' is not a regular file"},
         HostileBundle{"NoPluginInside",
                       "Empty.lv2",
                       {{"manifest.ttl", "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"}},
@@ -114,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (RenderBundleNeighbours, ABrokenBundleInTheUsersLv2FolderIsNeverRead)
 {
     const audiotest::ScratchFolder folder ("velto-render-neighbours");
-    const auto home = folder / "home", temporary = folder / "tmp", given = folder / "Empty.lv2",
-               in = folder / "in.wav";
+    const auto home = folder / "home", temporary = folder / "tmp", given = folder / "Empty.lv2", in = folder / "in.wav";
     const auto broken = home.getChildFile (".lv2/Broken.lv2/manifest.ttl");
     ASSERT_TRUE (broken.getParentDirectory().createDirectory() && temporary.createDirectory());
     ASSERT_TRUE (broken.replaceWithText ("<urn:x:s> <urn:x:p> " + repeated ("[ <urn:x:p> ", 50000)));
@@ -127,10 +127,10 @@ TEST (RenderBundleNeighbours, ABrokenBundleInTheUsersLv2FolderIsNeverRead)
     ToolLaunch launch;
     launch.environment.set ("HOME", home.getFullPathName());
     launch.environment.set ("TMPDIR", temporary.getFullPathName());
-    const auto run = runTool (VELTO_RENDER_PATH,
-                              {in.getFullPathName(), "-o", (folder / "out.wav").getFullPathName(), "--plugin",
-                               given.getFullPathName()},
-                              launch, 60000);
+    const auto run = runTool (
+        VELTO_RENDER_PATH,
+        {in.getFullPathName(), "-o", (folder / "out.wav").getFullPathName(), "--plugin", given.getFullPathName()},
+        launch, 60000);
 
     EXPECT_EQ (run.exitCode, 1) << "signal " << run.signal;
     EXPECT_TRUE (run.err.contains ("Empty.lv2' holds no loadable LV2 plug-in")) << run.err;

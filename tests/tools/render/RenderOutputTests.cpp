@@ -27,14 +27,15 @@ protected:
     int hiddenFiles() const
     {
         return folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories) -
-               folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories |
-                                                   juce::File::ignoreHiddenFiles);
+               folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
     }
 };
 
 mode_t permissionsOf (const juce::File& file)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
@@ -73,11 +74,11 @@ TEST_P (RenderOutputHeaderFault, FailsAndKeepsTheEarlierTake)
     EXPECT_EQ (hiddenFiles(), 0) << "a temporary file was left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    LastWrite, RenderOutputHeaderFault,
-    ::testing::Values (HeaderFault{"DiskFull", "enospc", "No space left on device"},
-                       HeaderFault{"SilentlyLost", "lost", "reads back as 0 frames, not the 48000 written"}),
-    [] (const auto& test) { return std::string (test.param.name); });
+INSTANTIATE_TEST_SUITE_P (LastWrite, RenderOutputHeaderFault,
+                          ::testing::Values (HeaderFault{"DiskFull", "enospc", "No space left on device"},
+                                             HeaderFault{"SilentlyLost", "lost",
+                                                         "reads back as 0 frames, not the 48000 written"}),
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST_F (RenderOutput, AReplacedFileKeepsItsPermissions)
 {
@@ -135,19 +136,19 @@ TEST_P (RenderOutputKeptTarget, IsRefusedAndLeftAsItWas)
 
 INSTANTIATE_TEST_SUITE_P (
     Targets, RenderOutputKeptTarget,
-    ::testing::Values (
-        KeptTarget{"ReadOnly",
-                   [] (const juce::File& target, const juce::File&)
-                   { ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0444), 0); },
-                   "is read-only; the render does not replace it"},
-        KeptTarget{"HardLinked",
-                   [] (const juce::File& target, const juce::File& folder)
-                   {
-                       ASSERT_EQ (::link (target.getFullPathName().toRawUTF8(),
-                                          folder.getChildFile ("other-name.wav").getFullPathName().toRawUTF8()),
-                                  0);
-                   },
-                   "has 2 hard links"}),
+    ::testing::Values (KeptTarget{"ReadOnly",
+                                  [] (const juce::File& target, const juce::File&)
+                                  { ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0444), 0); },
+                                  "is read-only; the render does not replace it"},
+                       KeptTarget{"HardLinked",
+                                  [] (const juce::File& target, const juce::File& folder)
+                                  {
+                                      ASSERT_EQ (
+                                          ::link (target.getFullPathName().toRawUTF8(),
+                                                  folder.getChildFile ("other-name.wav").getFullPathName().toRawUTF8()),
+                                          0);
+                                  },
+                                  "has 2 hard links"}),
     [] (const auto& test) { return std::string (test.param.name); });
 
 TEST_F (RenderOutput, WritesTheLongestNameTheFolderTakes)
