@@ -1,3 +1,4 @@
+#include "CommandOutput.h"
 #include "LilvHost.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +13,6 @@
 namespace
 {
 const std::string kUri = "https://brindle-audio.com/plugins/velto";
-
-// What a command printed on its standard output.
-std::string run (const std::string& command)
-{
-    std::string text;
-    std::unique_ptr<FILE, int (*) (FILE*)> pipe (popen (command.c_str(), "r"), pclose);
-
-    if (pipe == nullptr)
-        return text;
-
-    char chunk[4096];
-
-    while (const auto n = fread (chunk, 1, sizeof (chunk), pipe.get()))
-        text.append (chunk, n);
-
-    return text;
-}
 
 size_t count (const std::string& text, const std::regex& pattern)
 {
@@ -73,12 +57,12 @@ protected:
 
 TEST_F (Lv2Bundle, Lv2lsListsThePluginByItsUri)
 {
-    EXPECT_EQ (run ("lv2ls"), kUri + "\n");
+    EXPECT_EQ (commandOutput ("lv2ls"), kUri + "\n");
 }
 
 TEST_F (Lv2Bundle, Lv2infoReportsNameMakerAndStereoAudioPorts)
 {
-    const auto info = run ("lv2info " + kUri);
+    const auto info = commandOutput ("lv2info " + kUri);
 
     EXPECT_TRUE (std::regex_search (info, std::regex ("\\n\\s*Name:\\s+Velto\\n"))) << info;
     EXPECT_TRUE (std::regex_search (info, std::regex ("\\n\\s*Author:\\s+Brindle\\n"))) << info;

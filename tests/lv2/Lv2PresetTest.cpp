@@ -1,4 +1,6 @@
+#include "CommandOutput.h"
 #include "LilvHost.h"
+#include "StateText.h"
 
 #include <gtest/gtest.h>
 
@@ -29,66 +31,16 @@ constexpr Expected kPresets[]{
     {"Answering Machine", "answering-machine", 30, 100, 100, 0, 55},
 };
 
-std::string run (const std::string& command)
-{
-    std::string text;
-    std::unique_ptr<FILE, int (*) (FILE*)> pipe (popen (command.c_str(), "r"), pclose);
-
-    if (pipe == nullptr)
-        return text;
-
-    char chunk[4096];
-
-    while (const auto n = fread (chunk, 1, sizeof (chunk), pipe.get()))
-        text.append (chunk, n);
-
-    return text;
-}
-
-// JUCE's LV2 keeps the state in JUCE's own base64 form: the byte count, a dot, then six bits a
-// character, lowest bits first, from the alphabet below.
-std::string juceBase64Decode (const std::string& text)
-{
-    static const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-    const auto dot = text.find ('.');
-
-    if (dot == std::string::npos || dot == 0)
-        return {};
-
-    std::string out (std::stoul (text.substr (0, dot)), '\0');
-
-    for (size_t i = dot + 1; i < text.size(); ++i)
-    {
-        const auto value = alphabet.find (text[i]);
-
-        for (size_t bit = 0; bit < 6 && value != std::string::npos; ++bit)
-        {
-            const auto position = (i - dot - 1) * 6 + bit;
-
-            if ((value >> bit & 1) != 0 && position / 8 < out.size())
-                out[position / 8] = (char)(out[position / 8] | (1 << (position % 8)));
-        }
-    }
-
-    return out;
-}
-
 void PrintTo (const Expected& preset, std::ostream* os)
 {
     *os << preset.name;
 }
 
-float valueIn (const std::string& xml, const std::string& id)
-{
-    std::smatch match;
-    const std::regex pattern ("<PARAM id=\"" + id + "\" value=\"([-0-9.eE]+)\"");
-    return std::regex_search (xml, match, pattern) ? std::stof (match[1]) : -1.0f;
-}
 } // namespace
 
 TEST (Lv2Presets, Lv2infoListsTheFactoryPresets)
 {
-    const auto info = run ("lv2info " + kUri);
+    const auto info = commandOutput ("lv2info " + kUri);
     ASSERT_NE (info.find ("Presets:"), std::string::npos) << info;
 
     for (const auto& preset : kPresets)
@@ -112,17 +64,14 @@ TEST_P (Lv2Preset, LoadedThroughLilvSetsTheParameters)
     const auto text = host.stateAfterPreset (*plugin, kUri + "/presets/" + expected.slug, 48000.0);
     ASSERT_FALSE (text.empty()) << expected.name;
 
-    const auto blob = juceBase64Decode (text);
-    ASSERT_GT (blob.size(), 9u);
-    ASSERT_EQ (blob.substr (0, 4), "VC2!");
-    const auto xml = blob.substr (8);
-
-    EXPECT_FLOAT_EQ (valueIn (xml, "wobble"), expected.wobble) << xml;
-    EXPECT_FLOAT_EQ (valueIn (xml, "wear"), expected.wear) << xml;
-    EXPECT_FLOAT_EQ (valueIn (xml, "mix"), expected.mix) << xml;
-    EXPECT_FLOAT_EQ (valueIn (xml, "tape"), expected.tape) << xml;
-    EXPECT_FLOAT_EQ (valueIn (xml, "drive"), expected.drive) << xml;
-    EXPECT_NE (xml.find (std::string ("preset=\"") + expected.name + "\""), std::string::npos) << xml;
+    const auto values = statetext::parameters (text);
+    EXPECT_FLOAT_EQ ((float)values.at ("wobble"), expected.wobble) << text;
+    EXPECT_FLOAT_EQ ((float)values.at ("wear"), expected.wear) << text;
+    EXPECT_FLOAT_EQ ((float)values.at ("mix"), expected.mix) << text;
+    EXPECT_FLOAT_EQ ((float)values.at ("tape"), expected.tape) << text;
+    EXPECT_FLOAT_EQ ((float)values.at ("drive"), expected.drive) << text;
+    EXPECT_NE (statetext::decode (text).find (std::string ("preset=\"") + expected.name + "\""), std::string::npos)
+        << text;
 }
 
 INSTANTIATE_TEST_SUITE_P (Factory, Lv2Preset, testing::ValuesIn (kPresets),
