@@ -132,24 +132,29 @@ TEST_F (Lv2State, TakesBackWhatItStored)
     EXPECT_EQ (fresh->savedString(), saved);
 }
 
-// The bundle advertises one preset, "Default"; applying it brings every parameter back.
-TEST_F (Lv2State, DefaultPresetRestoresTheDefaults)
+// Applied over moved settings, the factory preset that holds the defaults brings every parameter
+// back: a preset sets every parameter, not only those it differs in.
+TEST_F (Lv2State, DefaultsPresetRestoresTheDefaults)
 {
     LilvNode* presetClass = lilv_new_uri (host.world(), LV2_PRESETS__Preset);
     LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
     lilv_node_free (presetClass);
-    ASSERT_EQ (lilv_nodes_size (presets), 1u);
-
-    const auto* presetUri = lilv_nodes_get (presets, lilv_nodes_begin (presets));
-    lilv_world_load_resource (host.world(), presetUri);
     LilvNode* labelProperty = lilv_new_uri (host.world(), "http://www.w3.org/2000/01/rdf-schema#label");
-    LilvNode* label = lilv_world_get (host.world(), presetUri, labelProperty, nullptr);
-    lilv_node_free (labelProperty);
-    ASSERT_NE (label, nullptr);
-    EXPECT_STREQ (lilv_node_as_string (label), "Default");
-    lilv_node_free (label);
+    LilvState* preset = nullptr;
 
-    LilvState* preset = lilv_state_new_from_world (host.world(), host.map(), presetUri);
+    LILV_FOREACH (nodes, it, presets)
+    {
+        const auto* presetUri = lilv_nodes_get (presets, it);
+        lilv_world_load_resource (host.world(), presetUri);
+        LilvNode* label = lilv_world_get (host.world(), presetUri, labelProperty, nullptr);
+
+        if (label != nullptr && std::string (lilv_node_as_string (label)) == "Fresh C-60")
+            preset = lilv_state_new_from_world (host.world(), host.map(), presetUri);
+
+        lilv_node_free (label);
+    }
+
+    lilv_node_free (labelProperty);
     lilv_nodes_free (presets);
     ASSERT_NE (preset, nullptr);
     instance->apply (*preset);
@@ -161,7 +166,15 @@ TEST_F (Lv2State, DefaultPresetRestoresTheDefaults)
 // A program preset naming a program the plug-in does not have is refused and changes nothing.
 TEST_F (Lv2State, ProgramPresetOutsideTheProgramsIsRefused)
 {
-    for (const int32_t program : {1, -1, 1 << 30})
+    // One program per factory preset, numbered from 0.
+    LilvNode* presetClass = lilv_new_uri (host.world(), LV2_PRESETS__Preset);
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+    const auto numPrograms = (int32_t)lilv_nodes_size (presets);
+    lilv_nodes_free (presets);
+    lilv_node_free (presetClass);
+    ASSERT_GT (numPrograms, 0);
+
+    for (const int32_t program : {numPrograms, -1, 1 << 30})
     {
         SCOPED_TRACE (program);
         EXPECT_NE (
