@@ -188,7 +188,7 @@ TEST (VeltoRender, RendersTheLv2BesideABrokenBundleInTheUsersFolder)
     EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
-// JUCE's LV2 hosting keeps a folder of specification bundles in the temporary folder while it
+// JUCE's LV2 hosting keeps a folder of LV2's core bundles in the temporary folder while it
 // loads: an interrupt at any moment, during the load or after it, must leave none behind.
 TEST (VeltoRender, AnInterruptedLv2RenderLeavesNoTemporaryFolder)
 {

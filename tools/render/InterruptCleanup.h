@@ -4,7 +4,7 @@
 
 // What SIGINT, SIGTERM and SIGHUP leave behind. They end the renderer as they always do, but first
 // the handler removes the output's temporary file; while JUCE's LV2 hosting keeps its folder of
-// specification bundles on disk (a load of well under a second), they wait until it is gone.
+// LV2 core bundles on disk (a load of well under a second), they wait until it is gone.
 // The handler only unlinks a path prepared beforehand and re-raises: nothing in it allocates.
 namespace interruptcleanup
 {

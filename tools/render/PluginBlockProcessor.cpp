@@ -51,7 +51,7 @@ bool useChannels (juce::AudioPluginInstance& plugin, int numChannels)
 PluginBlockProcessor::Loaded PluginBlockProcessor::load (const juce::File& bundle, const PluginSettings& settings,
                                                          double sampleRate, int numChannels, int maxBlockSize)
 {
-    // JUCE's LV2 hosting keeps a folder of specification bundles in the temporary folder for as
+    // JUCE's LV2 hosting keeps a folder of LV2's core bundles in the temporary folder for as
     // long as its format lives: an interrupt waits for the format to go, and the folder with it.
     std::optional<interruptcleanup::InterruptsHeld> interruptsHeld;
     if (bundle.hasFileExtension ("lv2"))
