@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <span>
 #include <string_view>
 
@@ -8,13 +10,14 @@
 namespace veltopresets
 {
 // In the parameters' own units: percentages, and the tape index 0 Ferric, 1 Chrome, 2 Metal.
+// Unset values are the parameters' defaults.
 struct PresetValues
 {
-    float wobble = 25.0f;
-    float wear = 30.0f;
-    float mix = 100.0f;
-    int tape = 0;
-    float drive = 0.0f;
+    float wobble = veltoparam::wobble.defaultValue;
+    float wear = veltoparam::wear.defaultValue;
+    float mix = veltoparam::mix.defaultValue;
+    int tape = (int)veltoparam::tape.defaultValue;
+    float drive = veltoparam::drive.defaultValue;
 };
 
 struct FactoryPreset
