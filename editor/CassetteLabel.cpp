@@ -1,5 +1,7 @@
 #include "CassetteLabel.h"
 
+#include "shell/ParameterTable.h"
+
 #include "kit/BxFonts.h"
 
 #include <algorithm>
@@ -43,8 +45,7 @@ juce::String CassetteLabel::typeLine (int tapeIndex)
 
 void CassetteLabel::refresh()
 {
-    const auto raw = tapeSource.load();
-    const auto newTape = std::isfinite (raw) ? juce::jlimit (0, 2, (int)std::lround (raw)) : 0;
+    const auto newTape = veltoparam::tapeIndexFromRaw (tapeSource.load());
     const auto newName = current.name();
     const auto newChanged = current.isChanged();
 

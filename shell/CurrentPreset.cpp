@@ -41,7 +41,6 @@ void CurrentPreset::load (const juce::String& name, const veltopresets::PresetVa
         changedWhenRestored = false;
     }
 
-    ++changes;
 }
 
 void CurrentPreset::loadFactory (int index)
@@ -68,7 +67,6 @@ void CurrentPreset::restore (const veltostate::PresetMark& mark)
         if (mark.name == veltopresets::factoryPresets()[i].name)
             lastFactoryIndex = (int)i;
 
-    ++changes;
 }
 
 void CurrentPreset::rename (const juce::String& newName)
@@ -78,7 +76,6 @@ void CurrentPreset::rename (const juce::String& newName)
         presetName = newName;
     }
 
-    ++changes;
 }
 
 juce::String CurrentPreset::name() const

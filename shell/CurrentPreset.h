@@ -34,9 +34,6 @@ public:
     // The factory program last chosen (0 until one is), for the host's program list.
     int factoryIndex() const noexcept { return lastFactoryIndex.load(); }
 
-    // Moves whenever another preset (or none) is current, so a display can tell without locking.
-    std::uint32_t generation() const noexcept { return changes.load(); }
-
     veltopresets::PresetValues currentValues() const;
 
 private:
@@ -48,5 +45,4 @@ private:
     std::array<float, 5> loadedValues{};
     bool changedWhenRestored = false;
     std::atomic<int> lastFactoryIndex{0};
-    std::atomic<std::uint32_t> changes{0};
 };

@@ -34,6 +34,15 @@ inline constexpr Parameter drive{"drive", "Drive", Kind::percent, 0.0f};
 // In the order hosts list them.
 inline constexpr std::array<Parameter, 5> all{wobble, wear, mix, tape, drive};
 
+// The tape parameter's raw value as an index into tapeChoices. Clamping before the conversion
+// keeps NaN and huge values out of the float-to-int cast, where they would be undefined; for
+// finite values it equals truncation then clamping.
+constexpr int tapeIndexFromRaw (float raw) noexcept
+{
+    const auto limited = raw > 0.0f ? (raw < 2.0f ? raw : 2.0f) : 0.0f;
+    return static_cast<int> (limited);
+}
+
 // The type of the saved state's root.
 inline constexpr const char* stateType = "PARAMS";
 

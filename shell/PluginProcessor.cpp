@@ -13,14 +13,6 @@ float unitClamp (float x) noexcept
 {
     return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
 }
-
-// Clamping before the conversion keeps NaN and huge values out of the float-to-int cast,
-// where they would be undefined; for finite values it equals truncation then clamping.
-int tapeIndexFromRaw (float raw) noexcept
-{
-    const auto limited = raw > 0.0f ? (raw < 2.0f ? raw : 2.0f) : 0.0f;
-    return static_cast<int> (limited);
-}
 } // namespace
 
 VeltoProcessor::VeltoProcessor()
@@ -108,7 +100,7 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
     engine.controls.wear = unitClamp (0.01f * rawValue (veltoparam::wear.id));
     engine.controls.mix = unitClamp (0.01f * rawValue (veltoparam::mix.id));
     engine.controls.drive = unitClamp (0.01f * rawValue (veltoparam::drive.id));
-    engine.controls.tape = tapeIndexFromRaw (rawValue (veltoparam::tape.id));
+    engine.controls.tape = veltoparam::tapeIndexFromRaw (rawValue (veltoparam::tape.id));
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
