@@ -67,13 +67,15 @@ void flutterFour (const Modulation& m, int i, Float4 (&flutter)[2])
 }
 
 // The output of four samples of one channel, written in place and added to the sum; `count` of them
-// are real. Inlined, so that the sum stays in registers across the loop.
-[[gnu::always_inline]] inline void mixFour (float* io, int i, int count, const Modulation& m, Float4 wet, Float4 flutter, simd::SquareSum& sum)
+// are real. `dry` is the input itself, or its aligned copy. Inlined, so that the sum stays in
+// registers across the loop.
+[[gnu::always_inline]] inline void mixFour (float* io, const float* dry, int i, int count, const Modulation& m,
+                                            Float4 wet, Float4 flutter, simd::SquareSum& sum)
 {
     const Float4 mix = simd::load (m.mix + i);
     if (count == 4)
     {
-        const Float4 out = dryWetMix (simd::load (io + i), mix, wet, flutter);
+        const Float4 out = dryWetMix (simd::load (dry + i), mix, wet, flutter);
         simd::store (io + i, out);
         sum.add (out);
         return;
@@ -82,7 +84,7 @@ void flutterFour (const Modulation& m, int i, Float4 (&flutter)[2])
     // The last few samples through a padded copy: the caller's buffer ends at n.
     alignas (16) float last[4] = {};
     for (int j = 0; j < count; ++j)
-        last[j] = io[i + j];
+        last[j] = dry[i + j];
     simd::store (last, dryWetMix (simd::load (last), mix, wet, flutter));
     for (int j = 0; j < 4; ++j)
     {
@@ -126,7 +128,7 @@ void tapeBack (Channels& channels, float* const* io, int n, const BlockConstants
         Float4 flutter[2];
         flutterFour<numChannels> (m, i, flutter);
         for (int c = 0; c < numChannels; ++c)
-            mixFour (io[c], i, count, m, wet[c], flutter[c], sum);
+            mixFour (io[c], work.dryAligned ? work.dry[c] : io[c], i, count, m, wet[c], flutter[c], sum);
 
         // The next chunk's modulation, whose serial chain runs beside this one's.
         if (next != nullptr)

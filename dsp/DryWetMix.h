@@ -5,8 +5,9 @@
 namespace brindle
 {
 
-// The engine's output. The dry part is the current input, not aligned with the delayed wet path:
-// in-between mix settings sum two time-shifted copies.
+// The engine's output. The dry part is the current input, not aligned with the delayed wet path, so
+// in-between mix settings sum two time-shifted copies; unless the dry is aligned (StudioOptions.h),
+// when it is the input delayed by the wet path's base delay.
 template <typename T>
 BRINDLE_STEP T dryWetMix (T x, T mix, T wet, T flutter)
 {

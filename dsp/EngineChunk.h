@@ -50,6 +50,8 @@ struct Work
 {
     OS4::Streams sub[2];             // per channel: upsampled, then saturated
     alignas (16) float base[2][size]; // per channel: compressor output, then the decimated saturator output
+    alignas (16) float dry[2][size];  // per channel: the aligned dry signal, when dryAligned
+    bool dryAligned = false;          // otherwise the dry signal is the input itself
 };
 
 // What the modulation carries from sample to sample within a block: kept by value in the loops that
@@ -62,6 +64,8 @@ struct ModulationCarry
     float fs;
     int countdown;
     std::uint32_t rng;
+    OptionFade wowLink; // moved on by each run's finish
+    bool linked;
 };
 
 // The modulation of one chunk: advanced sample by sample (in a loop of its own, or alongside the
@@ -123,7 +127,7 @@ public:
     }
 
     // After the chunk's steps: the wow sine, the depths, delay times, flutter and hiss draws.
-    void finish (const ModulationCarry& carry);
+    void finish (ModulationCarry& carry);
 
 private:
     Modulation& m;
@@ -135,8 +139,12 @@ private:
     alignas (16) float scrape[chunk::size];
     alignas (16) float wowPhase[chunk::size];
     alignas (16) std::uint32_t hissStates[chunk::size];
+    // The second channel's phase offsets, less as the channels are linked.
+    alignas (16) float wowOffset[chunk::size];
+    alignas (16) float flutterOffset[chunk::size];
 
     void fillHeldControls (const ControlRamp& glide);
+    void findPhaseOffsets (ModulationCarry& carry);
     void pinGlidedControls();
     void findDelayTimes (const ModulationCarry& carry);
     void drawHiss();

@@ -1,5 +1,6 @@
 #include "TargetPrelude.h"
 
+#include "AlignedDry.h"
 #include "EngineChunk.h"
 
 namespace brindle::inline BRINDLE_TARGET
@@ -21,6 +22,12 @@ void processChunk (EngineState& state, float* const* io, int n, const BlockConst
 
     chunk::Work work;
     chunk::tapeFront<numChannels> (channels, io, n, block, controls, m, work, sumIn);
+    work.dryAligned = state.studio.dryAligning();
+    if (work.dryAligned)
+    {
+        float* const dry[2] = { work.dry[0], work.dry[1] };
+        fillAlignedDry (channels, io, numChannels, n, state.studio, dry);
+    }
     for (int c = 0; c < numChannels; ++c)
         upsampleBlock (channels[(size_t) c].oversampler, work.base[c], n, work.sub[c], coefficients[c]);
     chunk::saturate<numChannels> (channels, n, block.aHyst, controls, work);
@@ -52,7 +59,8 @@ void processChunks (EngineState& state, float* const* io, int numSamples, const 
 
     ModulationState& modulation = state.modulation;
     chunk::ModulationCarry carry { glide,           modulation.sources,         block.modulation,
-                                   state.sampleRate, modulation.wanderCountdown, modulation.rng };
+                                   state.sampleRate, modulation.wanderCountdown, modulation.rng,
+                                   state.studio.wowLink, state.studio.options.linkedWow };
     const OS4Coefficients coefficients[2] = { OS4Coefficients (state.channels[0].oversampler),
                                               OS4Coefficients (state.channels[numChannels - 1].oversampler) };
 
@@ -80,6 +88,7 @@ void processChunks (EngineState& state, float* const* io, int numSamples, const 
     modulation.sources = carry.sources;
     modulation.wanderCountdown = carry.countdown;
     modulation.rng = carry.rng;
+    state.studio.wowLink = carry.wowLink;
 }
 } // namespace
 

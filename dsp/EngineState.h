@@ -8,6 +8,7 @@
 #include "Modulation.h"
 #include "OS4.h"
 #include "Saturator.h"
+#include "StudioOptions.h"
 #include "WearCompressor.h"
 
 #include <array>
@@ -45,6 +46,7 @@ struct EngineState
     float sampleRate = 48000.0f; // never below 8000
     ControlRamp controls;
     ModulationState modulation;
+    StudioState studio;
     Channels channels {}; // index 0 left (or mono), 1 right
 };
 

@@ -6,6 +6,7 @@
 #include "Simd.h"
 #include "WowSine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -67,7 +68,7 @@ void ModulationRun<numChannels>::findDelayTimes (const ModulationCarry& carry)
         const float jitter = scrapeDepth (scrape[i], wobble[i], fs);
         for (int c = 0; c < numChannels; ++c)
         {
-            const FloatChoice sine (preciseSine (c == 0 ? wowPhase[i] : wowPhase[i] + kWowOffset));
+            const FloatChoice sine (preciseSine (c == 0 ? wowPhase[i] : wowPhase[i] + wowOffset[i]));
             const float inner = delayTime (sine.inner, wow, baseDelay, jitter);
             const float outer = delayTime (sine.outer, wow, baseDelay, jitter);
             m.delayTime[c][i] = sine.upper ? outer : inner;
@@ -75,7 +76,7 @@ void ModulationRun<numChannels>::findDelayTimes (const ModulationCarry& carry)
         }
         m.flutterDepth[i] = flutterDepth (fastWander[i], wobble[i]);
         if (numChannels == 2)
-            m.flutterPhase[1][i] = m.flutterPhase[0][i] + kFlutterOffset;
+            m.flutterPhase[1][i] = m.flutterPhase[0][i] + flutterOffset[i];
     }
 
     // The doubtful ones looked for four flags at a time.
@@ -89,7 +90,7 @@ void ModulationRun<numChannels>::findDelayTimes (const ModulationCarry& carry)
             for (int j = i; j < i + 4; ++j)
                 if (doubtful[c][j] != 0)
                 {
-                    const float phase = c == 0 ? wowPhase[j] : wowPhase[j] + kWowOffset;
+                    const float phase = c == 0 ? wowPhase[j] : wowPhase[j] + wowOffset[j];
                     m.delayTime[c][j] = delayTime (std::sin (phase), wowDepth (slowWander[j], wobble[j], fs),
                                                    baseDelay, scrapeDepth (scrape[j], wobble[j], fs));
                 }
@@ -110,8 +111,32 @@ void ModulationRun<numChannels>::drawHiss()
     }
 }
 
+// Held unless the link is switching; the link's fade moves on by the chunk's length either way.
 template <int numChannels>
-void ModulationRun<numChannels>::finish (const ModulationCarry& carry)
+void ModulationRun<numChannels>::findPhaseOffsets (ModulationCarry& carry)
+{
+    const OptionFade& fade = carry.wowLink;
+    const int padded = roundUpToFour (length);
+    if (fade.settledAt (carry.linked))
+    {
+        const float share = fade.share (fade.position);
+        std::fill_n (wowOffset, padded, linkedOffset (kWowOffset, share));
+        std::fill_n (flutterOffset, padded, linkedOffset (kFlutterOffset, share));
+    }
+    else
+    {
+        for (int i = 0; i < padded; ++i)
+        {
+            const float share = fade.share (fade.after (std::min (i, length - 1) + 1, carry.linked));
+            wowOffset[i] = linkedOffset (kWowOffset, share);
+            flutterOffset[i] = linkedOffset (kFlutterOffset, share);
+        }
+    }
+    carry.wowLink.position = fade.after (length, carry.linked);
+}
+
+template <int numChannels>
+void ModulationRun<numChannels>::finish (ModulationCarry& carry)
 {
     const int n = length;
     if (gliding)
@@ -123,6 +148,7 @@ void ModulationRun<numChannels>::finish (const ModulationCarry& carry)
     for (int i = n; i < roundUpToFour (n); ++i)
         hissStates[i] = hissStates[n - 1];
 
+    findPhaseOffsets (carry);
     findDelayTimes (carry);
     drawHiss();
 }

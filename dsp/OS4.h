@@ -20,6 +20,9 @@ struct OS4
     static constexpr int maxBlock = 64;
     // Slots in front of each stream of `Streams` for the decimator's history.
     static constexpr int historyLength = 16;
+    // Interpolation and decimation together delay the signal by 63 oversampled samples, which with
+    // the decimator keeping the newest of each four is this many base-rate samples.
+    static constexpr int delaySamples = 15;
 
     // One block of oversampled values, one stream per sub-sample phase: sub-sample p of base sample
     // i is at(p)[i]. Blocks are processed four base samples at a time, so a block's streams carry

@@ -2,6 +2,7 @@
 
 #include "EngineChunk.h"
 
+#include "AlignedDry.h"
 #include "DelayLine.h"
 #include "Random.h"
 #include "Simd.h"
@@ -104,6 +105,10 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
     for (int c = 0; c < numChannels; ++c)
         hissDraw[c] = nextRandom (modulation.rng);
 
+    StudioState& studio = state.studio;
+    studio.wowLink.position = studio.wowLink.after (1, studio.options.linkedWow);
+    const float linkShare = studio.wowLink.share (studio.wowLink.position);
+
     const float wobble = glided.wobble[i];
     const float wow = wowDepth (sources.slowWander, wobble, fs);
     const float jitter = scrapeDepth (sources.scrape, wobble, fs);
@@ -111,11 +116,20 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
     float s[2];
     for (int c = 0; c < numChannels; ++c)
     {
-        const float phase = c == 0 ? sources.wowPhase : sources.wowPhase + kWowOffset;
+        const float phase = c == 0 ? sources.wowPhase : sources.wowPhase + linkedOffset (kWowOffset, linkShare);
         const float x = io[c][i];
         sumIn += (double) x * (double) x;
         s[c] = frontSample (channels[(size_t) c], x, delayTime (std::sin (phase), wow, block.modulation.baseDelay, jitter),
                             block, controls, i);
+    }
+
+    // The input as it is, or its aligned copy from the delay line just written.
+    float dry[2] = { io[0][i], numChannels == 2 ? io[1][i] : 0.0f };
+    if (studio.dryAligning())
+    {
+        const float* const input[2] = { io[0] + i, numChannels == 2 ? io[1] + i : nullptr };
+        float* const aligned[2] = { dry, dry + 1 };
+        fillAlignedDry (channels, input, numChannels, 1, studio, aligned);
     }
 
     float wet[2];
@@ -123,13 +137,14 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
     for (int c = 0; c < numChannels; ++c)
         wet[c] = backSample (channels[(size_t) c], wet[c], hissDraw[c], block, controls, i);
 
-    alignas (16) float phases[4] = { sources.flutterPhase, sources.flutterPhase + kFlutterOffset, 0.0f, 0.0f };
+    alignas (16) float phases[4] = { sources.flutterPhase, sources.flutterPhase + linkedOffset (kFlutterOffset, linkShare),
+                                     0.0f, 0.0f };
     alignas (16) float flutter[4];
     simd::store (flutter, flutterFactor (simd::broadcast (flutterDepth (sources.fastWander, wobble)),
                                          simd::sin (simd::load (phases))));
     for (int c = 0; c < numChannels; ++c)
     {
-        const float out = dryWetMix (io[c][i], glided.mix[i], wet[c], flutter[c]);
+        const float out = dryWetMix (dry[c], glided.mix[i], wet[c], flutter[c]);
         io[c][i] = out;
         sumOut += (double) out * (double) out;
     }

@@ -38,6 +38,8 @@ void Velto::prepare (double newSampleRate)
     const int delayLength = std::max (8, (int) (s.sampleRate * kDelayLineSeconds));
     for (ChannelState& channel : s.channels)
         sizeChannel (channel, delayLength, s.sampleRate);
+    s.studio.options = options;
+    s.studio.prepare (s.sampleRate);
 
     reset();
 }
@@ -57,6 +59,8 @@ void Velto::reset()
     s.modulation.sources = {};
     s.modulation.wanderCountdown = 0;
     s.controls.restart();
+    s.studio.options = options;
+    s.studio.settle();
     lastLevels = {};
 }
 
@@ -84,6 +88,7 @@ void Velto::process (float* left, float* right, int numSamples)
         finiteguard::silenceNonFinite (io[c], n);
 
     engineState.controls.begin (controls, n);
+    engineState.studio.options = options;
     double sumIn = 0.0;
     double sumOut = 0.0;
     const EngineKernels& kernels = kernelsFor (instructionSet);

@@ -25,12 +25,15 @@ public:
     // The values the coming block glides to.
     Controls controls;
 
+    // Set before a block like the controls; a change fades in over the coming samples.
+    StudioOptions options;
+
     // Sizes the delay lines, designs the oversamplers and clears all signal state. Keeps the
-    // random generator and the controls.
+    // random generator, the controls and the options (which take effect at once, with no fade).
     void prepare (double newSampleRate);
 
     // Clears all signal state as prepare does, without sizing or designing anything (so it never
-    // allocates). Keeps the random generator and the controls.
+    // allocates). Keeps the random generator, the controls and the options.
     void reset();
 
     // In place; a null right pointer means mono, and so does a right pointer equal to the left one

@@ -24,7 +24,9 @@ enum class Plan
     allZero,
     gliding,    // new random targets every block, tape changing too
     tapeCycle,  // steady settings, formulation stepping through all three
-    outOfRange  // controls the processor would have clamped, which the glide pins to 0…1
+    outOfRange, // controls the processor would have clamped, which the glide pins to 0…1
+    studio,     // gliding, with the aligned dry and the linked wow switched on and off mid-stream
+    studioOn    // steady at the defaults but Mix 50, both options on from the start
 };
 
 struct OracleCase
@@ -51,6 +53,8 @@ Controls controlsFor (Plan plan, int block, std::uint32_t& seed)
         case Plan::allZero: return { 0.0f, 0.0f, 0.0f, 0.0f, 2 };
         case Plan::tapeCycle: return { 0.6f, 0.7f, 0.8f, 0.4f, (block / 40) % 3 };
         case Plan::outOfRange: return { 60.0f, 1.2f, 1.0f, 1.3f, 1 };
+        case Plan::studioOn: return { 0.25f, 0.3f, 0.5f, 0.0f, 0 };
+        case Plan::studio:
         case Plan::gliding:
         default:
         {
@@ -66,13 +70,25 @@ Controls controlsFor (Plan plan, int block, std::uint32_t& seed)
     }
 }
 
-void setAll (brindle::Velto& e, const Controls& c)
+brindle::StudioOptions optionsFor (Plan plan, int block)
 {
-    e.controls = c;
+    if (plan == Plan::studioOn)
+        return { true, true };
+    if (plan == Plan::studio)
+        return { (block / 37) % 2 == 1, (block / 23) % 2 == 1 };
+    return {};
 }
 
-void setAll (oracle::PlainVelto& e, const Controls& c)
+void setAll (brindle::Velto& e, const Controls& c, const brindle::StudioOptions& o)
 {
+    e.controls = c;
+    e.options = o;
+}
+
+void setAll (oracle::PlainVelto& e, const Controls& c, const brindle::StudioOptions& o)
+{
+    e.alignDry = o.alignDry;
+    e.linkedWow = o.linkedWow;
     e.wobble = c.wobble;
     e.wear = c.wear;
     e.mix = c.mix;
@@ -100,6 +116,7 @@ template <typename Engine>
 Render render (const OracleCase& c, Engine& engine)
 {
     Render r { variedSignal (c.rate, c.seconds, 101), c.stereo ? variedSignal (c.rate, c.seconds, 202) : std::vector<float> {} };
+    setAll (engine, Controls {}, optionsFor (c.plan, 0));
     engine.prepare (c.rate);
 
     std::uint32_t controlSeed = 77;
@@ -108,7 +125,7 @@ Render render (const OracleCase& c, Engine& engine)
     for (int start = 0; start < total; ++block)
     {
         const int n = std::min (c.blockSizes[(size_t) block % c.blockSizes.size()], total - start);
-        setAll (engine, controlsFor (c.plan, block, controlSeed));
+        setAll (engine, controlsFor (c.plan, block, controlSeed), optionsFor (c.plan, block));
         engine.process (r.left.data() + start, c.stereo ? r.right.data() + start : nullptr, n);
         r.rmsIn.push_back (levelsOf (engine).input);
         r.rmsOut.push_back (levelsOf (engine).output);
@@ -180,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P (
                        OracleCase { "tapes96kMonoOdd", 96000.0, false, kOdd, Plan::tapeCycle, 2.0 },
                        OracleCase { "gliding48kStereoSingleSamples", 48000.0, true, { 1 }, Plan::gliding, 0.5 },
                        OracleCase { "defaults44k1StereoSingleSamples", 44100.0, true, { 1 }, Plan::defaults, 0.5 },
-                       OracleCase { "outOfRange48kStereoOdd", 48000.0, true, kOdd, Plan::outOfRange, 2.0 }),
+                       OracleCase { "outOfRange48kStereoOdd", 48000.0, true, kOdd, Plan::outOfRange, 2.0 },
+                       OracleCase { "studio48kStereoOdd", 48000.0, true, kOdd, Plan::studio, 4.0 },
+                       OracleCase { "studio44k1StereoSingleSamples", 44100.0, true, { 1 }, Plan::studio, 0.5 },
+                       OracleCase { "studioOn96kStereo256", 96000.0, true, { 256 }, Plan::studioOn, 2.0 }),
                         ::testing::ValuesIn (brindle::allInstructionSets)),
     [] (const auto& test)
     { return std::string (std::get<0> (test.param).name) + "_" + brindle::nameOf (std::get<1> (test.param)); });

@@ -159,6 +159,11 @@ void PlainVelto::prepare (double newSampleRate)
 
     rmsIn = 0.0f;
     rmsOut = 0.0f;
+
+    alignLength = std::max (1, (int) std::lround (0.01f * sampleRate));
+    alignPosition = alignDry ? alignLength : 0;
+    linkLength = std::max (1, (int) std::lround (0.05f * sampleRate));
+    linkPosition = linkedWow ? linkLength : 0;
 }
 
 void PlainVelto::process (float* left, float* right, int numSamples)
@@ -189,6 +194,8 @@ void PlainVelto::process (float* left, float* right, int numSamples)
     const float flutterIncrement = (10.0f / fs) * kTwoPi;
     const float aS = 1.0f - std::exp (-kTwoPi * 140.0f / fs);
     const float baseDelay = 0.008f * fs;
+    // The delay line's centre plus the oversampler's 15 samples, whole.
+    const int alignedDelay = (int) std::lround (0.008f * fs) + 15;
 
     if (lastWobble < 0.0f)
     {
@@ -262,17 +269,24 @@ void PlainVelto::process (float* left, float* right, int numSamples)
         const float scrapeDepth = wob * 0.08f * 0.001f * fs * scrape;
         const float flutterDepth = (1.0f + 0.4f * fastWander) * 0.01f * wob;
 
+        alignPosition = alignDry ? std::min (alignLength, alignPosition + 1) : std::max (0, alignPosition - 1);
+        linkPosition = linkedWow ? std::min (linkLength, linkPosition + 1) : std::max (0, linkPosition - 1);
+        const float alignShare = (float) alignPosition / (float) alignLength;
+        const float linkShare = (float) linkPosition / (float) linkLength;
+
         for (int c = 0; c < numChannels; ++c)
         {
             Channel& s = ch[(size_t) c];
-            const float phiW = c == 0 ? wowPhase : wowPhase + kWowOffset;
-            const float phiF = c == 0 ? flutterPhase : flutterPhase + kFlutterOffset;
+            const float phiW = c == 0 ? wowPhase : wowPhase + kWowOffset * (1.0f - linkShare);
+            const float phiF = c == 0 ? flutterPhase : flutterPhase + kFlutterOffset * (1.0f - linkShare);
 
             const float x = io[c][i];
             sumIn += (double) x * (double) x;
 
             const float delayTime = std::sin (phiW) * wowDepth + baseDelay + scrapeDepth;
             const float y = delayLineStep (s.delay, s.writePos, delayLength, x, delayTime);
+            const int alignedAt = ((s.writePos - 1 - alignedDelay) % delayLength + delayLength) % delayLength;
+            const float dry = (1.0f - alignShare) * x + alignShare * s.delay[(size_t) alignedAt];
 
             s.bumpState = s.bumpState + aBump * (y - s.bumpState);
             const float yb = y + bumpGain * s.bumpState;
@@ -306,7 +320,7 @@ void PlainVelto::process (float* left, float* right, int numSamples)
             s.hfState = s.hfState + aHF * (d + hissGain * s.hissState - s.hfState);
             const float wet = s.hfState;
 
-            const float out = x * dryGain + mixNow * wet * (1.0f + flutterDepth * std::sin (phiF));
+            const float out = dry * dryGain + mixNow * wet * (1.0f + flutterDepth * std::sin (phiF));
             io[c][i] = out;
             sumOut += (double) out * (double) out;
         }

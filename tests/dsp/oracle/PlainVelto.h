@@ -61,6 +61,14 @@ struct PlainVelto
     float rmsOut = 0.0f;
     std::array<Channel, 2> ch {};
 
+    // Engineers' options: the dry path delayed by the wet path's base delay, and one wow and flutter
+    // phase for both channels. A switch moves over alignLength (10 ms) or linkLength (50 ms) samples,
+    // one step per sample; prepare puts them at their ends.
+    bool alignDry = false;
+    bool linkedWow = false;
+    int alignPosition = 0, alignLength = 480;
+    int linkPosition = 0, linkLength = 2400;
+
     void prepare (double newSampleRate);
     void process (float* left, float* right, int numSamples);
 };
