@@ -24,6 +24,9 @@ inline const juce::Rectangle<float> kCassetteArt{343.5f, 149.5f, 326.0f, 207.0f}
 inline const juce::Rectangle<float> kPresetPreviousArt{322.5f, 389.0f, 26.0f, 19.0f};
 inline const juce::Rectangle<float> kPresetNextArt{664.5f, 389.0f, 26.0f, 19.0f};
 
+// Under the deck's name at the top right: the mark of the engineers' options.
+inline const juce::Rectangle<float> kMarkArt{700.0f, 84.0f, 227.0f, 11.0f};
+
 // The knob seats painted into the artwork.
 inline const juce::Rectangle<float> kWobbleKnobArt{232.0f, 457.0f, 128.0f, 128.0f};
 inline const juce::Rectangle<float> kWearKnobArt{442.5f, 457.0f, 128.0f, 128.0f};

@@ -65,6 +65,9 @@ VeltoEditor::VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets
     face.font = font;
     face.repaint();
     face.onLogoClick = [this] { showAbout(); };
+    face.onMenu = [this] { studioMenu.show(); };
+    face.setMark (StudioMenu::markFor (processor.getStudioOptions()));
+    processor.studioOptionsChanged.addChangeListener (this);
     rack.addAndMakeVisible (face);
 
     vuIn.setFont (font);
@@ -82,6 +85,16 @@ VeltoEditor::VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets
     addControls();
     addPresetControls();
     setUpSizing();
+}
+
+VeltoEditor::~VeltoEditor()
+{
+    processor.studioOptionsChanged.removeChangeListener (this);
+}
+
+void VeltoEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    face.setMark (StudioMenu::markFor (processor.getStudioOptions()));
 }
 
 void VeltoEditor::addPresetControls()

@@ -3,6 +3,7 @@
 #include "CassetteLabel.h"
 #include "PresetMenu.h"
 #include "PresetStepButton.h"
+#include "StudioMenu.h"
 #include "TapeButtons.h"
 #include "VeltoFace.h"
 #include "VeltoKnob.h"
@@ -29,17 +30,18 @@ struct VeltoEditorAssets
 
 // Velto's window: the rack frame covered by the faceplate, four knobs, the tape selector and the
 // two VU meters. The rack is laid out at 750 × 480 and scaled with the window.
-class VeltoEditor : public BxEditorBase
+class VeltoEditor : public BxEditorBase, private juce::ChangeListener
 {
 public:
     explicit VeltoEditor (VeltoProcessor& owner, const VeltoEditorAssets& assets = VeltoEditorAssets::embedded());
-    ~VeltoEditor() override = default;
+    ~VeltoEditor() override;
 
     void resized() override;
 
     // The preset display and its menu, for tests that drive them as a user would.
     CassetteLabel& getCassetteLabel() noexcept { return cassetteLabel; }
     PresetMenu& getPresetMenu() noexcept { return presetMenu; }
+    StudioMenu& getStudioMenu() noexcept { return studioMenu; }
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -49,6 +51,8 @@ private:
     void setUpKnob (VeltoKnob& knob);
     void setUpSizing();
     void addPresetControls();
+    // The options changed, from the menu or a restored project.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // Declaration order matters: the knobs' look outlives the knobs, attachments go before their
     // sliders, and the meters, whose timers read the processor, are the first to go.
@@ -62,6 +66,7 @@ private:
     PresetMenu presetMenu{presetLibrary, *this};
     CassetteLabel cassetteLabel{processor.currentPreset, *processor.apvts.getRawParameterValue (veltoparam::tape.id)};
     PresetStepButton previousPreset{false}, nextPreset{true};
+    StudioMenu studioMenu{processor};
     VeltoVu vuIn{[this] { return processor.inputLevel.load(); }, [this] { return processor.blockCount.load(); }};
     VeltoVu vuOut{[this] { return processor.outputLevel.load(); }, [this] { return processor.blockCount.load(); }};
 

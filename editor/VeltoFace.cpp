@@ -48,6 +48,27 @@ void VeltoFace::paint (juce::Graphics& g)
         g.fillAll (juce::Colour (0xff17110c));
 
     paintNamePatch (g);
+    paintMark (g);
+}
+
+void VeltoFace::setMark (const juce::String& text)
+{
+    if (text != mark)
+    {
+        mark = text;
+        repaint ((kMarkArt * ((float)getWidth() / kFaceDesignWidth)).getSmallestIntegerContainer().expanded (1));
+    }
+}
+
+void VeltoFace::paintMark (juce::Graphics& g) const
+{
+    if (mark.isEmpty())
+        return;
+
+    const auto s = (float)getWidth() / kFaceDesignWidth;
+    g.setColour (juce::Colour (0xccc8892f));
+    g.setFont (font.withHeight (kMarkArt.getHeight() * s).withExtraKerningFactor (kLogoSubtitleKerning));
+    g.drawText (mark, kMarkArt * s, juce::Justification::centredRight, false);
 }
 
 void VeltoFace::paintArtwork (juce::Graphics& g) const
@@ -84,9 +105,15 @@ void VeltoFace::paintNamePatch (juce::Graphics& g) const
                 juce::Justification::centredRight, false);
 }
 
+void VeltoFace::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu() && onMenu)
+        onMenu();
+}
+
 void VeltoFace::mouseUp (const juce::MouseEvent& event)
 {
-    // A popup-menu click is the host's gesture, not a click on the logo.
+    // A popup-menu click opened the face's menu; it is not a click on the logo.
     if (event.mods.isPopupMenu())
         return;
 

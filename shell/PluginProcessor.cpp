@@ -2,6 +2,7 @@
 
 #include "ParameterLayout.h"
 #include "SavedState.h"
+#include "StudioOptionsMark.h"
 #include "editor/PluginEditor.h"
 
 #include <cmath>
@@ -49,11 +50,36 @@ const juce::String VeltoProcessor::getName() const
 
 void VeltoProcessor::prepareToPlay (double sampleRate, int)
 {
+    engine.options = getStudioOptions();
     engine.prepare (sampleRate);
     bypassFade.prepare (engine.state().sampleRate);
     prepared = true;
     startOfPlayback = true;
     publishLevels (0.0f, 0.0f);
+    latencyRate = engine.state().sampleRate;
+    reportLatency();
+}
+
+brindle::StudioOptions VeltoProcessor::getStudioOptions() const noexcept
+{
+    return {alignDry.load(), linkedWow.load()};
+}
+
+void VeltoProcessor::setStudioOptions (brindle::StudioOptions options)
+{
+    const auto before = getStudioOptions();
+    alignDry = options.alignDry;
+    linkedWow = options.linkedWow;
+    reportLatency();
+
+    if (before.alignDry != options.alignDry || before.linkedWow != options.linkedWow)
+        studioOptionsChanged.sendChangeMessage();
+}
+
+// The aligned dry path runs as late as the wet one; the host moves the track back by as much.
+void VeltoProcessor::reportLatency()
+{
+    setLatencySamples (alignDry ? brindle::alignedDryLatency ((float)latencyRate.load()) : 0);
 }
 
 void VeltoProcessor::releaseResources() {}
@@ -101,6 +127,7 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
     engine.controls.mix = unitClamp (0.01f * rawValue (veltoparam::mix.id));
     engine.controls.drive = unitClamp (0.01f * rawValue (veltoparam::drive.id));
     engine.controls.tape = veltoparam::tapeIndexFromRaw (rawValue (veltoparam::tape.id));
+    engine.options = {alignDry.load (std::memory_order_relaxed), linkedWow.load (std::memory_order_relaxed)};
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
@@ -197,6 +224,7 @@ void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (auto xml = state.createXml())
     {
         veltostate::writePresetMark (*xml, currentPreset.mark());
+        veltostate::writeStudioOptions (*xml, getStudioOptions());
         copyXmlToBinary (*xml, destData);
     }
 }
@@ -221,6 +249,7 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     veltostate::takeValuesFrom (*xml, values);
     apvts.replaceState (veltostate::canonicalTree (apvts.state.getType(), values));
     currentPreset.restore (veltostate::readPresetMark (*xml));
+    setStudioOptions (veltostate::readStudioOptions (*xml));
 }
 
 bool VeltoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -51,6 +51,13 @@ public:
     // Read-only view of the engine's controls and block levels, for checks from outside the audio path.
     const brindle::Velto& getEngine() const noexcept { return engine; }
 
+    // The engineers' options (aligned dry, linked wow), saved with the project. Setting them tells
+    // the host the latency that goes with them; the engine fades to them on the audio thread.
+    // Listeners of studioOptionsChanged hear of every change, whoever made it.
+    brindle::StudioOptions getStudioOptions() const noexcept;
+    void setStudioOptions (brindle::StudioOptions options);
+    juce::ChangeBroadcaster studioOptionsChanged;
+
     juce::AudioProcessorValueTreeState apvts;
     CurrentPreset currentPreset{apvts};
     std::atomic<float> inputLevel{0.0f};
@@ -71,6 +78,7 @@ private:
     float rawValue (juce::StringRef id) const noexcept;
     void render (juce::AudioBuffer<float>& buffer, bool bypassed);
     void publishLevels (float input, float output) noexcept;
+    void reportLatency();
 
     brindle::Velto engine;
     BypassFade bypassFade;
@@ -80,6 +88,10 @@ private:
     bool prepared = false;
     // Set by prepare and reset: the next block starts playback, with nothing to fade from.
     bool startOfPlayback = true;
+
+    std::atomic<bool> alignDry{false}, linkedWow{false};
+    // The rate the latency is worked out at: the prepared one, or a usual one until then.
+    std::atomic<double> latencyRate{48000.0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoProcessor)
 };

@@ -71,6 +71,8 @@ TEST_P (ProcessBlockAllocations, NeverAllocateWhileParametersMove)
         const auto sweep = (float)block / (float)(numBlocks - 1);
         setAll (processor, 100.0f * sweep, 100.0f - 100.0f * sweep, 50.0f + 50.0f * sweep, (float)(block % 3),
                 100.0f * sweep);
+        // The engineers' options switching on and off, their fades crossing block boundaries.
+        processor.setStudioOptions ({block % 6 >= 3, block % 4 >= 2});
         fillSine (buffer, block * blockSize, block % 4 == 3 ? 0.0f : 0.9f);
 
         // Now and then a bad sample from upstream, and a run the chain overflows on: the engine's

@@ -41,6 +41,16 @@ CsvTable frequencyResponse()
     return t;
 }
 
+// Mix 50 % at the plug-in's defaults but no Wobble, the dry path as it is and aligned with the wet.
+CsvTable mixResponse()
+{
+    CsvTable t{{"dry", "frequency_hz", "gain_db"}, {}};
+    for (const bool aligned : {false, true})
+        for (const auto& point : noiseTransferFunction (tapeEngine ({0, 0, kDefaultWear, 0, 50.0, aligned}), kLowLevelDbfs))
+            t.rows.push_back ({aligned ? "aligned" : "undelayed", number (point.hz), number (point.gainDb)});
+    return t;
+}
+
 CsvTable harmonicDistortion()
 {
     CsvTable t{{"tape", "drive_pct", "input_dbfs", "output_dbfs", "thd_pct", "h2_db", "h3_db"}, {}};
@@ -130,6 +140,7 @@ std::vector<NamedTable> measureDatasheet (const std::function<void (const std::s
     };
     std::vector<NamedTable> tables;
     tables.push_back ({step ("frequency_response.csv"), frequencyResponse()});
+    tables.push_back ({step ("mix_response.csv"), mixResponse()});
     tables.push_back ({step ("harmonic_distortion.csv"), harmonicDistortion()});
     tables.push_back ({step ("max_output_level.csv"), maxOutputLevels()});
     CsvTable spectrum;

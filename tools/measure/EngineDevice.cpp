@@ -13,6 +13,7 @@ DeviceFactory tapeEngine (const TapeSettings& settings)
     return [settings]
     {
         auto engine = std::make_shared<brindle::Velto>();
+        engine->options.alignDry = settings.alignDry;
         engine->prepare (kSampleRate);
         engine->controls.tape = settings.tape;
         engine->controls.wobble = (float)(settings.wobblePercent / 100.0);

@@ -18,6 +18,7 @@ struct TapeSettings
     double wearPercent = 0.0;
     double drivePercent = 0.0;
     double mixPercent = 100.0;
+    bool alignDry = false;
 };
 
 // A freshly constructed brindle::Velto at 48 kHz, mono, with denormals flushed as the host does.

@@ -1,9 +1,12 @@
 #include "Measurements.h"
 
+#include "Fft.h"
 #include "ToneAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdint>
 #include <numbers>
 #include <span>
 
@@ -54,6 +57,75 @@ double frequencyResponseDb (const DeviceFactory& factory, double hz, double leve
     const double amplitude = dbfsToAmplitude (levelDbfs);
     const auto out = settledOutput (factory, sine (samples (kSettleSeconds) + window, hz, amplitude));
     return amplitudeToDb (fitTone (out, hz / kSampleRate).amplitude / amplitude);
+}
+
+std::vector<TransferPoint> noiseTransferFunction (const DeviceFactory& factory, double levelDbfs)
+{
+    constexpr int kWindows = 64;
+    constexpr int kHop = kTransferWindow / 2;
+    const int length = samples (kSettleSeconds) + kHop * (kWindows + 1);
+
+    // Uniform noise from a fixed seed (xorshift32), scaled to the level's RMS.
+    std::vector<float> input ((size_t)length);
+    const double amplitude = dbfsToAmplitude (levelDbfs) * std::sqrt (3.0);
+    std::uint32_t state = 0x1234567u;
+    for (float& x : input)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        x = (float)(amplitude * ((double)state / 4294967295.0 * 2.0 - 1.0));
+    }
+    const auto output = settledOutput (factory, input);
+    input.erase (input.begin(), input.begin() + samples (kSettleSeconds));
+
+    std::vector<double> hann ((size_t)kTransferWindow);
+    for (int i = 0; i < kTransferWindow; ++i)
+        hann[(size_t)i] = 0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * i / kTransferWindow);
+
+    const size_t bins = kTransferWindow / 2 + 1;
+    std::vector<std::complex<double>> cross (bins);
+    std::vector<double> power (bins);
+    std::vector<double> x ((size_t)kTransferWindow), y ((size_t)kTransferWindow);
+    for (int w = 0; w < kWindows; ++w)
+    {
+        for (int i = 0; i < kTransferWindow; ++i)
+        {
+            x[(size_t)i] = hann[(size_t)i] * input[(size_t)(w * kHop + i)];
+            y[(size_t)i] = hann[(size_t)i] * output[(size_t)(w * kHop + i)];
+        }
+        const auto X = realSpectrum (x), Y = realSpectrum (y);
+        for (size_t k = 0; k < bins; ++k)
+        {
+            cross[k] += std::conj (X[k]) * Y[k];
+            power[k] += std::norm (X[k]);
+        }
+    }
+
+    std::vector<TransferPoint> response;
+    for (size_t k = 1; k < bins; ++k)
+    {
+        const double hz = (double)k * kSampleRate / kTransferWindow;
+        if (hz >= 20.0 && hz <= 20000.0)
+            response.push_back ({hz, amplitudeToDb (std::abs (cross[k]) / power[k])});
+    }
+    return response;
+}
+
+double deepestNotchDb (const std::vector<TransferPoint>& response, double lowHz, double highHz, double widthHz)
+{
+    double deepest = 0.0;
+    for (const auto& point : response)
+    {
+        if (point.hz < lowHz || point.hz > highHz)
+            continue;
+        double around = point.gainDb;
+        for (const auto& other : response)
+            if (std::abs (other.hz - point.hz) <= widthHz)
+                around = std::max (around, other.gainDb);
+        deepest = std::max (deepest, around - point.gainDb);
+    }
+    return deepest;
 }
 
 DistortionPoint distortionAt (const DeviceFactory& factory, double inputDbfs)

@@ -21,6 +21,24 @@ using DeviceFactory = std::function<Device()>;
 // Stepped sine: output level of a fitted tone over input level, dB, once the device has settled.
 double frequencyResponseDb (const DeviceFactory& factory, double hz, double levelDbfs);
 
+// White-noise transfer function: the output's cross-spectrum with the input over the input's
+// spectrum (Welch: Hann windows of kTransferWindow samples, half overlapping), as gain in dB per
+// FFT bin from 20 Hz to 20 kHz, once the device has settled. Shows what stepped sines miss, such as
+// the notches of a signal mixed with a delayed copy of itself.
+constexpr int kTransferWindow = 8192;
+
+struct TransferPoint
+{
+    double hz = 0.0;
+    double gainDb = 0.0;
+};
+
+std::vector<TransferPoint> noiseTransferFunction (const DeviceFactory& factory, double levelDbfs);
+
+// The deepest notch between lowHz and highHz: how far a point lies below the highest point within
+// widthHz either side of it, dB.
+double deepestNotchDb (const std::vector<TransferPoint>& response, double lowHz, double highHz, double widthHz);
+
 constexpr double kDistortionToneHz = 1000.0;
 constexpr int kHighestHarmonic = 20; // up to 20 kHz
 

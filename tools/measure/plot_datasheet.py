@@ -85,6 +85,32 @@ def frequency_response(folder):
     save(fig, folder, "frequency_response.png")
 
 
+def mix_response(folder):
+    rows = read(folder, "mix_response.csv")
+    fig, axes = figure(
+        "Mix 50 %: dry path undelayed and aligned",
+        "brindle::Velto engine, 48 kHz mono, Mix 50 %, Wobble 0 %, Wear 30 %, Drive 0 %, Ferric · "
+        "input −20 dBFS white noise\n"
+        "gain = cross-spectrum over input spectrum (Welch, 8192-sample Hann windows) · aligned: the dry "
+        "signal delayed by the reported latency (399 samples)",
+    )
+    ax = axes[0][0]
+    for dry, colour, label in (("undelayed", "#b5541c", "Dry undelayed (default)"),
+                               ("aligned", "#2166ac", "Dry aligned (Align Dry)")):
+        pts = [r for r in rows if r["dry"] == dry]
+        ax.plot([float(r["frequency_hz"]) for r in pts], [float(r["gain_db"]) for r in pts],
+                color=colour, linewidth=0.9, label=label)
+    log_axis(ax, [20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000],
+             ["20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k"])
+    ax.set_xlim(20, 20000)
+    ax.set_ylim(-45, 6)
+    ax.set_xlabel("Frequency (Hz)")
+    ax.set_ylabel("Gain (dB)")
+    ax.grid(True, which="both", alpha=0.3)
+    ax.legend(fontsize=8, loc="lower left")
+    save(fig, folder, "mix_response.png")
+
+
 def harmonic_distortion(folder):
     rows = read(folder, "harmonic_distortion.csv")
     mols = read(folder, "max_output_level.csv")
@@ -240,7 +266,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: plot_datasheet.py FOLDER")
     folder = Path(sys.argv[1])
-    for draw in (frequency_response, harmonic_distortion, wow_flutter, deviation_spectrum, noise):
+    for draw in (frequency_response, mix_response, harmonic_distortion, wow_flutter, deviation_spectrum, noise):
         draw(folder)
 
 

@@ -16,4 +16,7 @@ public:
 
     // `block` holds exactly the samples of this block, one or two channels.
     virtual void process (juce::AudioBuffer<float>& block) = 0;
+
+    // How late the output runs, in samples, once prepared.
+    virtual int latencySamples() const { return 0; }
 };

@@ -1,6 +1,10 @@
 #include "EngineBlockProcessor.h"
 
-EngineBlockProcessor::EngineBlockProcessor (const EngineControls& c) : controls (c) {}
+EngineBlockProcessor::EngineBlockProcessor (const EngineControls& c, const brindle::StudioOptions& studio)
+    : controls (c)
+{
+    engine.options = studio;
+}
 
 juce::String EngineBlockProcessor::getName() const
 {
@@ -22,4 +26,9 @@ void EngineBlockProcessor::process (juce::AudioBuffer<float>& block)
 
     float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
     engine.process (block.getWritePointer (0), right, block.getNumSamples());
+}
+
+int EngineBlockProcessor::latencySamples() const
+{
+    return engine.options.alignDry ? brindle::alignedDryLatency (engine.state().sampleRate) : 0;
 }

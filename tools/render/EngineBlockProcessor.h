@@ -11,11 +11,12 @@ using EngineControls = brindle::Velto::Controls;
 class EngineBlockProcessor : public BlockProcessor
 {
 public:
-    explicit EngineBlockProcessor (const EngineControls& controls);
+    explicit EngineBlockProcessor (const EngineControls& controls, const brindle::StudioOptions& studio = {});
 
     juce::String getName() const override;
     void prepare (double sampleRate, int numChannels, int maxBlockSize) override;
     void process (juce::AudioBuffer<float>& block) override;
+    int latencySamples() const override;
 
 private:
     EngineControls controls;

@@ -29,7 +29,7 @@ std::unique_ptr<BlockProcessor> makeProcessor (const RenderOptions& options, con
                                                juce::String& error)
 {
     if (!options.plugin)
-        return std::make_unique<EngineBlockProcessor> (engineControlsFrom (options));
+        return std::make_unique<EngineBlockProcessor> (engineControlsFrom (options), options.studio);
 
     const auto bundle = *options.plugin == juce::File() ? defaultPluginBundle() : *options.plugin;
     auto loaded = PluginBlockProcessor::load (bundle, pluginSettingsFrom (options), input.sampleRate, input.numChannels,

@@ -16,9 +16,35 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     return nullptr;
 }
 
+// The options live in the saved state, as root attributes a project carries only when they are on.
+juce::String applyStudioOptions (juce::AudioPluginInstance& plugin, const brindle::StudioOptions& studio)
+{
+    if (!studio.alignDry && !studio.linkedWow)
+        return {};
+
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int)state.getSize());
+    if (xml == nullptr)
+        return "the plug-in's state could not be read to switch its options";
+
+    if (studio.alignDry)
+        xml->setAttribute ("alignDry", "1");
+    if (studio.linkedWow)
+        xml->setAttribute ("linkedWow", "1");
+
+    state.reset();
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    plugin.setStateInformation (state.getData(), (int)state.getSize());
+    return {};
+}
+
 // Host parameters are normalised: percentages over 0…100, the tape index over its three steps.
 juce::String applySettings (juce::AudioPluginInstance& plugin, const PluginSettings& settings)
 {
+    if (const auto problem = applyStudioOptions (plugin, settings.studio); problem.isNotEmpty())
+        return problem;
+
     const std::pair<const char*, float> values[]{
         {"Wobble", settings.wobblePercent / 100.0f}, {"Wear", settings.wearPercent / 100.0f},
         {"Mix", settings.mixPercent / 100.0f},       {"Tape Type", (float)settings.tape / 2.0f},
@@ -94,6 +120,11 @@ void PluginBlockProcessor::prepare (double sampleRate, int, int maxBlockSize)
 void PluginBlockProcessor::process (juce::AudioBuffer<float>& block)
 {
     plugin->processBlock (block, noMidi);
+}
+
+int PluginBlockProcessor::latencySamples() const
+{
+    return plugin->getLatencySamples();
 }
 
 juce::File defaultPluginBundleAmong (const juce::File& built, const juce::Array<juce::File>& vst3Folders)

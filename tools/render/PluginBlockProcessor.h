@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockProcessor.h"
+#include "StudioOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,6 +15,8 @@ struct PluginSettings
     float mixPercent = 100.0f;
     float drivePercent = 0.0f;
     int tape = 0;
+    // Not parameters: switched through the saved state's root attributes, as a project holds them.
+    brindle::StudioOptions studio;
 };
 
 // Runs blocks through a Velto.vst3 or Velto.lv2 bundle, hosted the way a DAW hosts it. Needs JUCE's message
@@ -34,6 +37,7 @@ public:
     juce::String getName() const override;
     void prepare (double sampleRate, int numChannels, int maxBlockSize) override;
     void process (juce::AudioBuffer<float>& block) override;
+    int latencySamples() const override;
 
 private:
     PluginBlockProcessor (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::File& bundle);

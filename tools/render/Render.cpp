@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -70,7 +71,43 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
     juce::AudioBuffer<float> scratch (input.numChannels, blockSize);
     processor.prepare (input.sampleRate, input.numChannels, blockSize);
 
+    // As a host's delay compensation: the first `latency` frames out are dropped, and as many frames
+    // of silence after the input bring out its end, so the render lines up with the input.
+    int toDrop = std::max (0, processor.latencySamples());
+    juce::int64 toFlush = toDrop;
+
     double inputSum = 0.0, outputSum = 0.0;
+    juce::int64 written = 0;
+    auto processAndWrite = [&] (juce::AudioBuffer<float>& block, juce::int64 position)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        processor.process (block);
+        result.processSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+        if (const int bad = firstNonFiniteFrame (block); bad >= 0)
+        {
+            result.error =
+                processor.getName() + " put out a NaN or infinite sample at sample " + juce::String (position + bad);
+            return false;
+        }
+
+        const int dropped = std::min (toDrop, block.getNumSamples());
+        toDrop -= dropped;
+        juce::AudioBuffer<float> kept (block.getArrayOfWritePointers(), block.getNumChannels(), dropped,
+                                       block.getNumSamples() - dropped);
+        if (kept.getNumSamples() == 0)
+            return true;
+
+        outputSum += sumOfSquares (kept);
+        if (!write (kept))
+        {
+            result.error = "writing the output failed";
+            return false;
+        }
+        written += kept.getNumSamples();
+        return true;
+    };
+
     for (juce::int64 position = 0; !input.lengthKnown() || position < input.length;)
     {
         const int wanted =
@@ -89,23 +126,8 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
         result.nonFiniteInputs += silenceNonFinite (block);
         inputSum += sumOfSquares (block);
 
-        const auto start = std::chrono::steady_clock::now();
-        processor.process (block);
-        result.processSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-
-        if (const int bad = firstNonFiniteFrame (block); bad >= 0)
-        {
-            result.error =
-                processor.getName() + " put out a NaN or infinite sample at sample " + juce::String (position + bad);
+        if (!processAndWrite (block, position))
             return result;
-        }
-
-        outputSum += sumOfSquares (block);
-        if (!write (block))
-        {
-            result.error = "writing the output failed";
-            return result;
-        }
 
         position += n;
         result.frames = position;
@@ -113,6 +135,17 @@ RenderResult renderStream (const AudioStream& input, BlockProcessor& processor, 
             progress (position, input.length);
         if (n < wanted)
             break; // the short last block of a stream of unknown length
+    }
+
+    for (juce::int64 position = result.frames; toFlush > 0 && written < result.frames;)
+    {
+        const int n = (int)std::min<juce::int64> (blockSize, toFlush);
+        juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), input.numChannels, n);
+        block.clear();
+        if (!processAndWrite (block, position))
+            return result;
+        position += n;
+        toFlush -= n;
     }
 
     const double count = (double)result.frames * input.numChannels;

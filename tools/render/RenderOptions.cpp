@@ -60,6 +60,12 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
             continue;
         }
 
+        if (arg == "--align-dry" || arg == "--linked-wow")
+        {
+            (arg == "--align-dry" ? options.studio.alignDry : options.studio.linkedWow) = true;
+            continue;
+        }
+
         // The bundle path is optional, so a following argument counts only if it names a bundle.
         if (arg == "--plugin" || arg.startsWith ("--plugin="))
         {
@@ -195,7 +201,8 @@ EngineControls engineControlsFrom (const RenderOptions& options)
 
 PluginSettings pluginSettingsFrom (const RenderOptions& options)
 {
-    return {options.wobblePercent, options.wearPercent, options.mixPercent, options.drivePercent, options.tape};
+    return {options.wobblePercent, options.wearPercent, options.mixPercent, options.drivePercent, options.tape,
+            options.studio};
 }
 
 juce::String renderUsage()
@@ -217,6 +224,9 @@ juce::String renderUsage()
            "  --drive PERCENT     drive into the saturator, 0 to 100 (default 0)\n"
            "  --tape TYPE         ferric, chrome or metal, or 0 to 2 (default ferric)\n"
            "  --block N           samples per processing block, 1 to 65536 (default 512)\n"
+           "  --align-dry         delay the dry signal to line up with the wet one; the render is\n"
+           "                      moved back by that delay, as a host's delay compensation does\n"
+           "  --linked-wow        one wow and flutter for both channels, so mono stays mono\n"
            "  --plugin [BUNDLE]   run the Velto.vst3 or Velto.lv2 plug-in, hosted as a DAW hosts it,\n"
            "                      instead of the engine (default: the VST3 built with this tool, or\n"
            "                      the first Velto.vst3 in ~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3)\n"

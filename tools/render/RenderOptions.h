@@ -21,6 +21,8 @@ struct RenderOptions
     float drivePercent = veltoparam::drive.defaultValue;
     int tape = static_cast<int> (veltoparam::tape.defaultValue);
     int blockSize = 512;
+    // --align-dry and --linked-wow, the engineers' options of the plug-in's faceplate menu.
+    brindle::StudioOptions studio;
     // Set by --plugin: render through a VST3 or LV2 bundle instead of the engine. An empty File
     // stands for the VST3 built with this tool.
     std::optional<juce::File> plugin;
