@@ -30,8 +30,8 @@ bool BypassFade::settledAt (bool bypassed) const noexcept
     return bypassed ? wetSamples == 0 && warmUpLeft == 0 : wetSamples == fadeLength;
 }
 
-void BypassFade::process (brindle::Velto& engine, float* left, float* right, int numSamples, bool bypassed,
-                          double& sumIn, double& sumOut) noexcept
+void BypassFade::process (brindle::Velto& engine, LatencyLine& line, int inputDelay, float* left, float* right,
+                          int numSamples, bool bypassed, double& sumIn, double& sumOut) noexcept
 {
     if (wetSamples == 0 && warmUpLeft == 0 && !bypassed)
     {
@@ -56,6 +56,8 @@ void BypassFade::process (brindle::Velto& engine, float* left, float* right, int
                 sumIn += (double)dry[(size_t)c][(size_t)i] * dry[(size_t)c][(size_t)i];
             }
         }
+        float* const input[2]{dry[0].data(), dry[1].data()};
+        line.delay (input, numChannels, n, inputDelay);
 
         if (wetSamples > 0 || !bypassed)
             engine.process (channels[0], channels[1], n);

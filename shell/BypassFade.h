@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LatencyLine.h"
 #include "Velto.h"
 
 #include <array>
@@ -22,10 +23,10 @@ public:
     bool settledAt (bool bypassed) const noexcept;
 
     // One block, in place, moving toward `bypassed`: the engine processes as much of it as still
-    // has a share of the output, and the input is blended in. Adds the block's sums of squares of
-    // input and output to `sumIn` and `sumOut`.
-    void process (brindle::Velto& engine, float* left, float* right, int numSamples, bool bypassed, double& sumIn,
-                  double& sumOut) noexcept;
+    // has a share of the output, and the input, `inputDelay` samples late through `line`, is
+    // blended in. Adds the block's sums of squares of input and output to `sumIn` and `sumOut`.
+    void process (brindle::Velto& engine, LatencyLine& line, int inputDelay, float* left, float* right, int numSamples,
+                  bool bypassed, double& sumIn, double& sumOut) noexcept;
 
 private:
     static constexpr int kPiece = 64;

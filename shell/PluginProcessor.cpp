@@ -53,6 +53,8 @@ void VeltoProcessor::prepareToPlay (double sampleRate, int)
     engine.options = getStudioOptions();
     engine.prepare (sampleRate);
     bypassFade.prepare (engine.state().sampleRate);
+    alignedLatency = brindle::alignedDryLatency (engine.state().sampleRate);
+    bypassLine.prepare (alignedLatency);
     prepared = true;
     startOfPlayback = true;
     publishLevels (0.0f, 0.0f);
@@ -87,6 +89,7 @@ void VeltoProcessor::releaseResources() {}
 void VeltoProcessor::reset()
 {
     engine.reset();
+    bypassLine.clear();
     startOfPlayback = true;
 }
 
@@ -118,9 +121,24 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
         startOfPlayback = false;
     }
 
-    // Fully bypassed, the audio passes untouched and neither the engine nor the levels change.
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    float* const channels[2]{numChannels > 0 ? buffer.getWritePointer (0) : nullptr,
+                             numChannels > 1 ? buffer.getWritePointer (1) : nullptr};
+    const auto twoAtMost = std::min (numChannels, 2);
+    // With the dry aligned the host compensates a latency, and the bypassed sound must be as late.
+    const auto bypassDelay = alignDry.load (std::memory_order_relaxed) ? alignedLatency : 0;
+
+    // Fully bypassed, the audio passes untouched (only as late as the latency reported) and neither
+    // the engine nor the levels change.
     if (bypassed && bypassFade.settledAt (true))
+    {
+        if (bypassDelay > 0)
+            bypassLine.delay (channels, twoAtMost, numSamples, bypassDelay);
+        else
+            bypassLine.write (channels, twoAtMost, numSamples);
         return;
+    }
 
     engine.controls.wobble = unitClamp (0.01f * rawValue (veltoparam::wobble.id));
     engine.controls.wear = unitClamp (0.01f * rawValue (veltoparam::wear.id));
@@ -128,9 +146,6 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
     engine.controls.drive = unitClamp (0.01f * rawValue (veltoparam::drive.id));
     engine.controls.tape = veltoparam::tapeIndexFromRaw (rawValue (veltoparam::tape.id));
     engine.options = {alignDry.load (std::memory_order_relaxed), linkedWow.load (std::memory_order_relaxed)};
-
-    const auto numChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
 
     if (numChannels == 0 || numSamples <= 0)
     {
@@ -143,6 +158,7 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
 
     if (bypassFade.settledAt (bypassed))
     {
+        bypassLine.write (channels, twoAtMost, numSamples);
         engine.process (left, right, numSamples);
         publishLevels (engine.levels().input, engine.levels().output);
         return;
@@ -150,7 +166,7 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
 
     double sumIn = 0.0;
     double sumOut = 0.0;
-    bypassFade.process (engine, left, right, numSamples, bypassed, sumIn, sumOut);
+    bypassFade.process (engine, bypassLine, bypassDelay, left, right, numSamples, bypassed, sumIn, sumOut);
     const auto count = (double)numSamples * (right != nullptr ? 2 : 1);
     publishLevels ((float)std::sqrt (sumIn / count), (float)std::sqrt (sumOut / count));
 }

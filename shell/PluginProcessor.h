@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "BypassFade.h"
+#include "LatencyLine.h"
 #include "CurrentPreset.h"
 #include "Velto.h"
 
@@ -82,6 +83,9 @@ private:
 
     brindle::Velto engine;
     BypassFade bypassFade;
+    LatencyLine bypassLine;
+    // The latency the aligned dry path brings at the prepared rate.
+    int alignedLatency = 0;
     StateReport stateReport;
 
     // The engine's delay lines and filters exist only after prepare; until then audio passes through.

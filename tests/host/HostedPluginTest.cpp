@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "HostedState.h"
+#include "MessagePump.h"
 #include "Velto.h"
 
 #include <cmath>
@@ -401,6 +403,57 @@ TEST_P (Hosted, RoundTripsItsStateThroughTheHost)
     reopened->prepareToPlay (44100.0, kBlockSize);
     runOneBlock (*reopened);
     expectTexts (*reopened, kSavedTexts, suffix);
+}
+
+// A project whose state aligns the dry path: the host hears of the latency, and a Mix 0 impulse
+// comes out exactly that late.
+TEST_P (Hosted, HearsTheLatencyOfAnAlignedDryPath)
+{
+    struct LatencyListener final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            changes += details.latencyChanged ? 1 : 0;
+        }
+        int changes = 0;
+    } listener;
+
+    auto plugin = load (48000.0);
+    ASSERT_NE (plugin, nullptr);
+    plugin->addListener (&listener);
+    plugin->prepareToPlay (48000.0, kBlockSize);
+    runOneBlock (*plugin);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+
+    // The attribute set in the plug-in's own state, inside the host's envelope.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_EQ (switchOnStudioOptions (state, {true, false}), "");
+    plugin->setStateInformation (state.getData(), (int)state.getSize());
+    setNormalised (*plugin, mix, 0.0f);
+    runOneBlock (*plugin);
+
+    // A VST3 host hears of it on the message thread; an LV2 host reads the latency port after a run.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return listener.changes > 0 && plugin->getLatencySamples() == 399; }))
+        << "latency " << plugin->getLatencySamples() << ", " << listener.changes << " change(s) heard";
+
+    juce::AudioBuffer<float> audio (2, 4 * kBlockSize);
+    audio.clear();
+    audio.setSample (0, 10, 1.0f);
+    audio.setSample (1, 10, 1.0f);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += kBlockSize)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, kBlockSize);
+        plugin->processBlock (block, midi);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* out = audio.getReadPointer (c);
+        EXPECT_EQ (std::max_element (out, out + audio.getNumSamples()) - out, 10 + 399) << "channel " << c;
+    }
+    plugin->removeListener (&listener);
 }
 
 TEST_P (Hosted, OffersAnEditor)

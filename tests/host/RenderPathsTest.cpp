@@ -74,7 +74,7 @@ TEST_P (RenderPaths, EngineAndPluginGiveTheSameSamples)
 
     const auto input = testSignal (c.numChannels, c.sampleRate);
 
-    EngineBlockProcessor engine (engineControlsFrom (options));
+    EngineBlockProcessor engine (engineControlsFrom (options), options.studio);
     const auto viaEngine = render (input, c.sampleRate, engine, options.blockSize);
 
     auto loaded = PluginBlockProcessor::load (defaultPluginBundle(), pluginSettingsFrom (options), c.sampleRate,
@@ -84,6 +84,11 @@ TEST_P (RenderPaths, EngineAndPluginGiveTheSameSamples)
 
     audiotest::expectSameSamples (viaPlugin, viaEngine);
     EXPECT_GT (viaEngine.getRMSLevel (0, 0, viaEngine.getNumSamples()), 0.01f);
+
+    // With the dry aligned, the render is moved back by the latency, as a host would: at Mix 0 it
+    // is the input itself.
+    if (options.studio.alignDry && options.mixPercent == 0.0f)
+        audiotest::expectSameSamples (viaEngine, input);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -101,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P (
                               {"--wobble", "12.34", "--wear", "0.05", "--mix", "66.66", "--drive", "99.95"},
                               1,
                               48000.0},
-                     PathCase{"DryMono", {"--mix", "0", "--wear", "0", "--block", "4096"}, 1, 22050.0}),
+                     PathCase{"DryMono", {"--mix", "0", "--wear", "0", "--block", "4096"}, 1, 22050.0},
+                     PathCase{"StudioOptions", {"--align-dry", "--linked-wow", "--mix", "50", "--wobble", "80"}, 2, 48000.0},
+                     PathCase{"AlignedDryOnly", {"--align-dry", "--mix", "0", "--block", "16"}, 2, 44100.0}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 namespace

@@ -130,14 +130,16 @@ TEST (StudioOptionsLatency, IsReportedWhenTheDryIsAlignedAndFollowsTheRate)
     processor.removeListener (&listener);
 }
 
-// The processor reports where a Mix 0 impulse comes out, whatever the block size.
-TEST (StudioOptionsLatency, IsWhereAMixZeroImpulseComesOut)
+// The processor reports where a Mix 0 impulse comes out, whatever the block size; bypassed, the
+// impulse comes out just as late, since the host compensates the latency all the same.
+TEST (StudioOptionsLatency, IsWhereAMixZeroOrBypassedImpulseComesOut)
 {
-    for (const int blockSize : {1, 16, 512})
+    for (const auto [blockSize, bypassed] : {std::pair{1, false}, std::pair{16, false}, std::pair{512, false},
+                                             std::pair{16, true}, std::pair{512, true}})
     {
         VeltoProcessor processor;
         processor.setStudioOptions ({true, false});
-        processor.apvts.getParameter ("mix")->setValueNotifyingHost (0.0f);
+        processor.apvts.getParameter ("mix")->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
         processor.prepareToPlay (44100.0, blockSize);
 
         juce::AudioBuffer<float> audio (2, 2048);
@@ -149,14 +151,17 @@ TEST (StudioOptionsLatency, IsWhereAMixZeroImpulseComesOut)
         {
             juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start,
                                             std::min (blockSize, audio.getNumSamples() - start));
-            processor.processBlock (block, midi);
+            if (bypassed)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
         }
 
         for (int c = 0; c < 2; ++c)
         {
             const auto* out = audio.getReadPointer (c);
             const auto peak = std::max_element (out, out + audio.getNumSamples()) - out;
-            EXPECT_EQ (peak - 10, processor.getLatencySamples()) << "block " << blockSize;
+            EXPECT_EQ (peak - 10, processor.getLatencySamples()) << "block " << blockSize << (bypassed ? ", bypassed" : "");
             EXPECT_EQ (out[peak], 1.0f);
         }
     }

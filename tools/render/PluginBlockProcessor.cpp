@@ -1,5 +1,6 @@
 #include "PluginBlockProcessor.h"
 
+#include "HostedState.h"
 #include "InterruptCleanup.h"
 #include "PluginBundle.h"
 
@@ -24,17 +25,9 @@ juce::String applyStudioOptions (juce::AudioPluginInstance& plugin, const brindl
 
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int)state.getSize());
-    if (xml == nullptr)
-        return "the plug-in's state could not be read to switch its options";
+    if (const auto problem = switchOnStudioOptions (state, studio); problem.isNotEmpty())
+        return problem;
 
-    if (studio.alignDry)
-        xml->setAttribute ("alignDry", "1");
-    if (studio.linkedWow)
-        xml->setAttribute ("linkedWow", "1");
-
-    state.reset();
-    juce::AudioProcessor::copyXmlToBinary (*xml, state);
     plugin.setStateInformation (state.getData(), (int)state.getSize());
     return {};
 }

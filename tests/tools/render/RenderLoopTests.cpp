@@ -119,6 +119,64 @@ TEST_P (RenderLoopUnknownLength, ReadsToTheEndAndKeepsTheShortLastBlock)
 
 INSTANTIATE_TEST_SUITE_P (EndingMidBlockOrOnABlock, RenderLoopUnknownLength, ::testing::Values (1000, 900));
 
+// A pure delay that says how late it runs.
+class LateProcessor : public BlockProcessor
+{
+public:
+    explicit LateProcessor (int latency) : latency (latency) {}
+
+    juce::String getName() const override { return "late"; }
+    void prepare (double, int channels, int) override { line.assign ((size_t)channels, std::vector<float> ((size_t)latency + 1)); }
+    int latencySamples() const override { return latency; }
+
+    void process (juce::AudioBuffer<float>& block) override
+    {
+        for (int i = 0; i < block.getNumSamples(); ++i, position = (position + 1) % (latency + 1))
+            for (int c = 0; c < block.getNumChannels(); ++c)
+            {
+                line[(size_t)c][(size_t)position] = block.getSample (c, i);
+                block.setSample (c, i, line[(size_t)c][(size_t)((position + 1) % (latency + 1))]);
+            }
+    }
+
+private:
+    int latency;
+    int position = 0;
+    std::vector<std::vector<float>> line;
+};
+
+struct LatencyCase
+{
+    int latency, length, blockSize;
+};
+
+class RenderLoopLatency : public ::testing::TestWithParam<LatencyCase>
+{
+};
+
+// As a host's delay compensation: the output lines up with the input, and is as long.
+TEST_P (RenderLoopLatency, MovesTheOutputBackByTheReportedLatency)
+{
+    const auto [latency, length, blockSize] = GetParam();
+    const auto input = ramp (2, length);
+    LateProcessor processor (latency);
+    Collector out;
+
+    const auto result = renderStream (streamFromBuffer (input, 48000.0), processor, blockSize, out.writer());
+
+    ASSERT_TRUE (result.ok) << result.error;
+    EXPECT_EQ (result.frames, length);
+    ASSERT_EQ (out.length, length);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (out.written.getSample (c, i), input.getSample (c, i)) << c << ", " << i;
+    EXPECT_NEAR (result.outputRms, result.inputRms, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (Latencies, RenderLoopLatency,
+                          ::testing::Values (LatencyCase{399, 10000, 512}, LatencyCase{399, 10000, 7},
+                                             LatencyCase{1000, 300, 64}, LatencyCase{1, 5, 1}));
+
 TEST (RenderLoop, EmptyInputRendersNothing)
 {
     juce::AudioBuffer<float> empty (1, 0);

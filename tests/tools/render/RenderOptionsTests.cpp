@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -70,6 +71,21 @@ TEST (RenderOptions, EveryOptionInBothSpellings)
     EXPECT_EQ (controls.mix, 0.0f);
     EXPECT_EQ (controls.drive, 1.0f);
     EXPECT_EQ (controls.tape, 2);
+}
+
+TEST (RenderOptions, StudioOptionsAreFlagsOffUnlessGiven)
+{
+    for (const auto& [commandLine, alignDry, linkedWow] :
+         {std::tuple{"in.wav", false, false}, std::tuple{"in.wav --align-dry", true, false},
+          std::tuple{"--linked-wow in.wav", false, true}, std::tuple{"--linked-wow --align-dry in.wav", true, true}})
+    {
+        const auto parsed = parse (commandLine);
+        ASSERT_TRUE (parsed.options) << parsed.error;
+        EXPECT_EQ (parsed.options->studio.alignDry, alignDry) << commandLine;
+        EXPECT_EQ (parsed.options->studio.linkedWow, linkedWow) << commandLine;
+        EXPECT_EQ (parsed.options->inputs.size(), 1u) << commandLine;
+    }
+    EXPECT_FALSE (parse ("--align-dry=1").options);
 }
 
 TEST (RenderOptions, TapeByNameOrIndex)
