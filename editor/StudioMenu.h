@@ -10,7 +10,7 @@
 class StudioMenu
 {
 public:
-    explicit StudioMenu (VeltoProcessor& processor) : processor (processor) {}
+    explicit StudioMenu (VeltoProcessor& owner) : processor (owner) {}
 
     enum ItemIds
     {

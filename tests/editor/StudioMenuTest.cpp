@@ -101,10 +101,7 @@ TEST_F (StudioOptionsMenu, TheMarkMatchesItsReference)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return face().getMark().isNotEmpty(); }));
 
     const auto corner = juce::Rectangle<int> (450, 0, 300, 110);
-    for (const auto scale : {1.0f, 2.0f})
-    {
-        const auto picture = editor.createComponentSnapshot (corner, true, scale);
-        EXPECT_TRUE (matchesReference (picture, kReferences, scale == 1.0f ? "studio-mark" : "studio-mark@2x"));
-    }
+    for (const auto& [scale, name] : {std::pair{1.0f, "studio-mark"}, std::pair{2.0f, "studio-mark@2x"}})
+        EXPECT_TRUE (matchesReference (editor.createComponentSnapshot (corner, true, scale), kReferences, name));
 }
 } // namespace

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P (Options, StudioOptionsState,
                                            OptionsCase{"alignDry", {true, false}, " alignDry=\"1\""},
                                            OptionsCase{"linkedWow", {false, true}, " linkedWow=\"1\""},
                                            OptionsCase{"both", {true, true}, " alignDry=\"1\" linkedWow=\"1\""}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // Projects from before the options, and states a check writes by hand: only "1" switches one on.
 TEST (StudioOptionsState, ReadOnlyTheValueOneAsOn)
@@ -134,7 +134,7 @@ TEST (StudioOptionsLatency, IsReportedWhenTheDryIsAlignedAndFollowsTheRate)
 // impulse comes out just as late, since the host compensates the latency all the same.
 TEST (StudioOptionsLatency, IsWhereAMixZeroOrBypassedImpulseComesOut)
 {
-    for (const auto [blockSize, bypassed] : {std::pair{1, false}, std::pair{16, false}, std::pair{512, false},
+    for (const auto& [blockSize, bypassed] : {std::pair{1, false}, std::pair{16, false}, std::pair{512, false},
                                              std::pair{16, true}, std::pair{512, true}})
     {
         VeltoProcessor processor;
