@@ -37,7 +37,7 @@ function(velto_add_plugin_juce name plugin)
         VISIBILITY_INLINES_HIDDEN TRUE)
     target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} INTERFACE
-        $<FILTER:$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>,EXCLUDE,^(JucePlugin_|JUCE_SHARED_CODE|JUCE_STANDALONE_APPLICATION)>)
+        "$<FILTER:$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>,EXCLUDE,^(JucePlugin_|JUCE_SHARED_CODE|JUCE_STANDALONE_APPLICATION)>")
 
     # juce_add_plugin links the modules into the shared code itself, which would compile them a
     # second time there; the shared code takes them from this library instead.
