@@ -39,9 +39,11 @@ juce::String applySettings (juce::AudioPluginInstance& plugin, const PluginSetti
         return problem;
 
     const std::pair<const char*, float> values[]{
-        {"Wobble", settings.wobblePercent / 100.0f}, {"Wear", settings.wearPercent / 100.0f},
-        {"Mix", settings.mixPercent / 100.0f},       {"Tape Type", (float)settings.tape / 2.0f},
-        {"Drive", settings.drivePercent / 100.0f},
+        {veltoparam::wobble.name, settings.wobblePercent / 100.0f},
+        {veltoparam::wear.name, settings.wearPercent / 100.0f},
+        {veltoparam::mix.name, settings.mixPercent / 100.0f},
+        {veltoparam::tape.name, (float)settings.tape / 2.0f},
+        {veltoparam::drive.name, settings.drivePercent / 100.0f},
     };
 
     for (const auto& [name, normalised] : values)

@@ -2,6 +2,7 @@
 
 #include "BlockProcessor.h"
 #include "StudioOptions.h"
+#include "shell/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,11 +11,11 @@
 // The host parameters set for a render, as the plug-in's editor shows them.
 struct PluginSettings
 {
-    float wobblePercent = 25.0f;
-    float wearPercent = 30.0f;
-    float mixPercent = 100.0f;
-    float drivePercent = 0.0f;
-    int tape = 0;
+    float wobblePercent = veltoparam::wobble.defaultValue;
+    float wearPercent = veltoparam::wear.defaultValue;
+    float mixPercent = veltoparam::mix.defaultValue;
+    float drivePercent = veltoparam::drive.defaultValue;
+    int tape = static_cast<int> (veltoparam::tape.defaultValue);
     // Not parameters: switched through the saved state's root attributes, as a project holds them.
     brindle::StudioOptions studio;
 };
