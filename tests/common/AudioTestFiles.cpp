@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace audiotest
 {
@@ -60,11 +62,21 @@ void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::Audi
                 << "channel " << c << ", sample " << i;
 }
 
-ScratchFolder::ScratchFolder (const juce::String& name)
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, ""))
+namespace
 {
-    folder.createDirectory();
+// Made by mkdtemp, so that test programs running side by side never share (and delete) one folder:
+// a name picked as not existing yet can be picked by two of them at once.
+juce::File freshFolder (const juce::String& name)
+{
+    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    auto path = base.getChildFile (name + "-XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp (path.data()) == nullptr)
+        ADD_FAILURE() << "no scratch folder in " << base.getFullPathName();
+    return juce::File (path);
 }
+} // namespace
+
+ScratchFolder::ScratchFolder (const juce::String& name) : folder (freshFolder (name)) {}
 
 ScratchFolder::~ScratchFolder()
 {
