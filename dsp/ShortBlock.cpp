@@ -28,32 +28,46 @@ float frontSample (ChannelState& channel, float x, float delaySamples, const Blo
     return compress (yb, envelope, controls.compAmount[i]);
 }
 
-// The saturator on one channel's four sub-samples, side by side, in the same closed form as the block
-// stage (Saturator.h), so that a stream comes out the same whatever the block sizes.
-std::array<float, 4> saturateSample (Saturator<float>& saturator, const std::array<float, 4>& up,
-                                     const HysteresisSteps& steps, const ControlRun& controls, int i)
+// The saturator on each channel's four sub-samples, side by side, in the same closed form as the block
+// stage (Saturator.h), so that a stream comes out the same whatever the block sizes: the directions and
+// the magnetisation's steps four sub-samples at a time, its serial chain one by one, and the tanh of
+// both channels at once where a vector holds eight lanes.
+template <int numChannels>
+void saturateSubSamples (Channels& channels, std::array<float, 4> (&sub)[2], const HysteresisSteps& steps,
+                         const ControlRun& controls, int i)
 {
-    const float k = controls.k[i], t0 = controls.t0[i], h = controls.h[i];
-    alignas (16) float shifted[4], magnetisation[4];
-    float previous = saturator.previous;
-    float fromZero = 0.0f;
-    const float start = saturator.magnetisation;
-    for (int p = 0; p < 4; ++p)
+    const Float4 k = simd::broadcast (controls.k[i]), t0 = simd::broadcast (controls.t0[i]);
+    const Float4 h = simd::broadcast (controls.h[i]), a = simd::broadcast (steps.a);
+    const Float4 powers = simd::load (steps.powers);
+    Float4 shifted[2], magnetisation[2];
+    for (int c = 0; c < numChannels; ++c)
     {
-        const float u = k * up[(size_t) p];
-        const float pull = hysteresisPull (u, previous, steps.a);
-        fromZero = p == 0 ? pull : hysteresisFromZero (fromZero, pull, steps.powers[0]);
-        shifted[p] = u + t0;
-        magnetisation[p] = magnetisationAt (p, start, fromZero, steps);
-        previous = u;
-    }
-    saturator.previous = previous;
-    saturator.magnetisation = magnetisationAt (3, start, fromZero, steps);
+        Saturator<float>& saturator = channels[(size_t) c].saturator;
+        const Float4 u = k * simd::load (sub[c].data());
+        alignas (16) float fromZero[4];
+        simd::store (fromZero, hysteresisPull (u, simd::shiftInLast (simd::broadcast (saturator.previous), u), a));
+        for (int p = 1; p < 4; ++p)
+            fromZero[p] = hysteresisFromZero (fromZero[p - 1], fromZero[p], steps.powers[0]);
 
-    alignas (16) std::array<float, 4> out;
-    simd::store (out.data(), saturated (simd::load (shifted), simd::broadcast (t0), simd::broadcast (h),
-                                        simd::load (magnetisation)));
-    return out;
+        const float start = saturator.magnetisation;
+        shifted[c] = u + t0;
+        magnetisation[c] = powers * simd::broadcast (start) + simd::load (fromZero);
+        saturator.previous = simd::laneOf<3> (u);
+        saturator.magnetisation = magnetisationAt (3, start, fromZero[3], steps);
+    }
+
+#if defined(BRINDLE_SIMD_AVX)
+    if constexpr (numChannels == 2)
+    {
+        const simd::Float8 both = saturated (simd::combine (shifted[0], shifted[1]), simd::combine (t0, t0),
+                                             simd::combine (h, h), simd::combine (magnetisation[0], magnetisation[1]));
+        simd::store (sub[0].data(), simd::lowHalf (both));
+        simd::store (sub[1].data(), simd::highHalf (both));
+        return;
+    }
+#endif
+    for (int c = 0; c < numChannels; ++c)
+        simd::store (sub[c].data(), saturated (shifted[c], t0, h, magnetisation[c]));
 }
 
 // Make-up, DC blocker, hiss and high-frequency loss of one channel for one sample: the wet sample.
@@ -76,8 +90,7 @@ void saturateOversampled (Channels& channels, const float (&s)[2], const Hystere
         OS4::upsample (channels[0].oversampler, s[0], channels[1].oversampler, s[1], sub);
     else
         sub[0] = channels[0].oversampler.upsample (s[0]);
-    for (int c = 0; c < numChannels; ++c)
-        sub[c] = saturateSample (channels[(size_t) c].saturator, sub[c], steps, controls, i);
+    saturateSubSamples<numChannels> (channels, sub, steps, controls, i);
     if constexpr (numChannels == 2)
         OS4::downsample (channels[0].oversampler, sub[0], channels[1].oversampler, sub[1], v);
     else
