@@ -79,6 +79,73 @@ float backSample (ChannelState& channel, float v, float hissDraw, const BlockCon
     return channel.hfLoss.step (d + controls.hissGain[i] * hiss, controls.aHF[i]);
 }
 
+#if defined(BRINDLE_SIMD_AVX)
+// The two channels' oversampler steps with the channels in the two halves of eight lanes: the same
+// products, added in the same order, as OS4's single-sample steps, so the same results.
+void upsamplePair (OS4& left, float x0, OS4& right, float x1, std::array<float, 4> (&y)[2])
+{
+    using simd::Float8;
+    left.upHistory[left.upPos & 15] = x0;
+    right.upHistory[right.upPos & 15] = x1;
+    Float8 acc = simd::broadcast<Float8> (0.0f);
+    for (int m = 0; m < 16; ++m)
+    {
+        const Float8 taps = simd::combine (simd::load (left.polyByTap[m]), simd::load (right.polyByTap[m]));
+        const Float8 inputs = simd::combine (simd::broadcast (left.upHistory[(left.upPos - m) & 15]),
+                                             simd::broadcast (right.upHistory[(right.upPos - m) & 15]));
+        acc = acc + taps * inputs;
+    }
+    left.upPos = (left.upPos + 1) & 15;
+    right.upPos = (right.upPos + 1) & 15;
+    simd::store (y[0].data(), simd::lowHalf (acc));
+    simd::store (y[1].data(), simd::highHalf (acc));
+}
+
+void downsamplePair (OS4& left, const std::array<float, 4>& o0, OS4& right, const std::array<float, 4>& o1,
+                     float (&out)[2])
+{
+    using simd::Float8;
+    // The rings hold whole groups of four unless something stepped them one value at a time.
+    if (((left.downPos | right.downPos) & 3) != 0) [[unlikely]]
+    {
+        OS4::downsample (left, o0, right, o1, out);
+        return;
+    }
+    simd::store (left.downHistory + left.downPos, simd::load (o0.data()));
+    simd::store (right.downHistory + right.downPos, simd::load (o1.data()));
+    left.downPos = (left.downPos + 4) & 63;
+    right.downPos = (right.downPos + 4) & 63;
+
+    // Each channel's sum in the first lane of its half, its taps in order, j = 0 (the newest) first.
+    Float8 acc = simd::broadcast<Float8> (0.0f);
+    for (int j = 0; j < 64; j += 4)
+    {
+        const Float8 taps = simd::combine (simd::load (left.h + j), simd::load (right.h + j));
+        const Float8 history = simd::combine (simd::load (left.downHistory + ((left.downPos - 4 - j) & 63)),
+                                              simd::load (right.downHistory + ((right.downPos - 4 - j) & 63)));
+        const Float8 products = taps * simd::reversedHalves (history);
+        acc = acc + products;
+        acc = acc + simd::laneOfHalves<1> (products);
+        acc = acc + simd::laneOfHalves<2> (products);
+        acc = acc + simd::laneOfHalves<3> (products);
+    }
+    out[0] = simd::laneOf<0> (simd::lowHalf (acc));
+    out[1] = simd::laneOf<0> (simd::highHalf (acc));
+}
+#else
+// Without eight-lane vectors, the oversampler's own steps for two channels.
+void upsamplePair (OS4& left, float x0, OS4& right, float x1, std::array<float, 4> (&y)[2])
+{
+    OS4::upsample (left, x0, right, x1, y);
+}
+
+void downsamplePair (OS4& left, const std::array<float, 4>& o0, OS4& right, const std::array<float, 4>& o1,
+                     float (&out)[2])
+{
+    OS4::downsample (left, o0, right, o1, out);
+}
+#endif
+
 // Both channels' oversamplers around the saturator; they run together, so that their chains of
 // additions overlap.
 template <int numChannels>
@@ -87,12 +154,12 @@ void saturateOversampled (Channels& channels, const float (&s)[2], const Hystere
 {
     std::array<float, 4> sub[2];
     if constexpr (numChannels == 2)
-        OS4::upsample (channels[0].oversampler, s[0], channels[1].oversampler, s[1], sub);
+        upsamplePair (channels[0].oversampler, s[0], channels[1].oversampler, s[1], sub);
     else
         sub[0] = channels[0].oversampler.upsample (s[0]);
     saturateSubSamples<numChannels> (channels, sub, steps, controls, i);
     if constexpr (numChannels == 2)
-        OS4::downsample (channels[0].oversampler, sub[0], channels[1].oversampler, sub[1], v);
+        downsamplePair (channels[0].oversampler, sub[0], channels[1].oversampler, sub[1], v);
     else
         v[0] = channels[0].oversampler.downsample (sub[0]);
 }
