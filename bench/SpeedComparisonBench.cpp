@@ -22,7 +22,10 @@ const Scenario kScenarios[] = {
     { "defaults/48k/stereo/block128", 48000.0, true, false, 128 },
     { "defaults/48k/stereo/block64", 48000.0, true, false, 64 },
     { "defaults/48k/stereo/block32", 48000.0, true, false, 32 },
+    { "defaults/48k/stereo/block16", 48000.0, true, false, 16 },
     { "defaults/48k/stereo/block1", 48000.0, true, false, 1 },
+    { "gliding/48k/stereo/block64", 48000.0, true, true, 64 },
+    { "gliding/48k/stereo/block16", 48000.0, true, true, 16 },
     { "defaults/96k/stereo/block512", 96000.0, true, false, 512 },
 };
 

@@ -3,11 +3,13 @@
 # process() only: a figure that, unlike timings, does not move with the machine's load. The fast
 # engine is counted on each instruction set valgrind can run (SSE4 and AVX2; valgrind 3.19 does not
 # decode AVX-512), forced through VELTO_SIMD.
-#   bench/callgrind.sh [build folder] [seconds of audio, default 1]
+#   bench/callgrind.sh [build folder] [seconds of audio, default 1] [block size, default 512] [held|gliding]
 set -euo pipefail
 
 build="${1:-build}"
 seconds="${2:-1}"
+block="${3:-512}"
+controls="${4:-held}"
 tool="$build/bench/velto_engine_cost"
 [[ -x "$tool" ]] || { echo "no $tool: build the velto_engine_cost target first" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
@@ -20,12 +22,12 @@ count() # engine, process function, output name → instructions per sample fram
     local frames set printed
     # Waits for valgrind itself: it writes the profile after the program's last line.
     printed=$(valgrind --tool=callgrind --callgrind-out-file="$work/$3.out" --collect-atstart=no \
-        --toggle-collect="$2" "$tool" "$1" "$seconds" 2>/dev/null)
+        --toggle-collect="$2" "$tool" "$1" "$seconds" "$block" "$controls" 2>/dev/null)
     read -r frames set <<< "$printed"
     awk -v frames="$frames" -v set="$set" '/^(summary|totals):/ { printf "%.0f %s", $2 / frames, set; exit }' "$work/$3.out"
 }
 
-echo "Counting instructions in process() for $seconds s of 48 kHz stereo at the defaults (512-sample blocks)..."
+echo "Counting instructions in process() for $seconds s of 48 kHz stereo, controls $controls ($block-sample blocks)..."
 read -r plain _ <<< "$(count plain 'oracle::PlainVelto::process(float*, float*, int)' plain)"
 printf '%-12s %14s %8s\n' engine 'instr/sample' ratio plain "$plain" ''
 for wanted in sse4 avx2; do

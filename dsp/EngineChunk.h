@@ -33,7 +33,8 @@ namespace chunk
 constexpr int size = OS4::maxBlock;
 
 // What the modulation stage hands to the later ones, per sample (and channel). Arrays that vector
-// passes read are padded to a multiple of four by repeating the last sample.
+// passes read are padded to a multiple of four (the modulation's own to the widest vector) by repeating
+// the last sample.
 struct Modulation
 {
     alignas (16) float wear[size];

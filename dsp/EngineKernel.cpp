@@ -38,18 +38,13 @@ void processChunk (EngineState& state, float* const* io, int n, const BlockConst
 
 template <int numChannels>
 void processChunks (EngineState& state, float* const* io, int numSamples, const BlockConstants& block,
-                    const ControlRamp& ramp, double& sumIn, double& sumOut)
+                    const SampleControls* heldTone, const ControlRamp& ramp, double& sumIn, double& sumOut)
 {
-    // Wear and drive holding still for the block make every tone value a constant.
     ControlRamp glide = ramp;
-    const bool toneGlides = glide.toneMoves();
+    const bool toneGlides = heldTone == nullptr;
     ControlRun controls;
     if (! toneGlides)
-    {
-        const GlidedControls held = glide.peek();
-        controls.fill (sampleControls (block, state.sampleRate, held.wear, 0.0f, held.drive),
-                       roundUpToFour (std::min (numSamples, chunk::size)));
-    }
+        controls.fill (*heldTone, roundUpToFour (std::min (numSamples, chunk::size)));
 
     if (numSamples < 4)
     {

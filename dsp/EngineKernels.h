@@ -8,9 +8,11 @@ namespace brindle
 {
 
 // The body of Velto::process for one instruction set: every sample of the block through every stage,
-// the controls gliding along `ramp`. Adds the block's sums of squares to sumIn and sumOut.
+// the controls gliding along `ramp`. `heldTone` holds the tone values when wear and drive hold still,
+// and is null when they move. Adds the block's sums of squares to sumIn and sumOut.
 using BlockKernel = void (*) (EngineState& state, float* const* io, int numSamples, const BlockConstants& block,
-                              const ControlRamp& ramp, double& sumIn, double& sumOut);
+                              const SampleControls* heldTone, const ControlRamp& ramp, double& sumIn,
+                              double& sumOut);
 
 struct EngineKernels
 {

@@ -16,9 +16,20 @@ namespace brindle::inline BRINDLE_TARGET::chunk
 
 namespace
 {
-void padToFour (float* values, int n)
+// The delay times are worked out in groups of 32 samples, each a loop of a fixed count, which the
+// compiler vectorises whatever the chunk's length: a loop over a count known only at run time it
+// left scalar below 16 samples (32 with AVX-512). Smaller groups cost more in checks than they save.
+constexpr int kGroup = 32;
+static_assert (size % kGroup == 0);
+
+constexpr int roundUpToGroup (int n)
 {
-    for (int i = n; i < roundUpToFour (n); ++i)
+    return (n + kGroup - 1) / kGroup * kGroup;
+}
+
+void padToGroup (float* values, int n)
+{
+    for (int i = n; i < roundUpToGroup (n); ++i)
         values[i] = values[n - 1];
 }
 } // namespace
@@ -62,22 +73,23 @@ void ModulationRun<numChannels>::findDelayTimes (const ModulationCarry& carry)
     const float fs = carry.fs;
     const float baseDelay = carry.constants.baseDelay;
     alignas (16) std::uint8_t doubtful[2][chunk::size];
-    for (int i = 0; i < padded; ++i)
-    {
-        const float wow = wowDepth (slowWander[i], wobble[i], fs);
-        const float jitter = scrapeDepth (scrape[i], wobble[i], fs);
-        for (int c = 0; c < numChannels; ++c)
+    for (int group = 0; group < padded; group += kGroup)
+        for (int i = group; i < group + kGroup; ++i)
         {
-            const FloatChoice sine (preciseSine (c == 0 ? wowPhase[i] : wowPhase[i] + wowOffset[i]));
-            const float inner = delayTime (sine.inner, wow, baseDelay, jitter);
-            const float outer = delayTime (sine.outer, wow, baseDelay, jitter);
-            m.delayTime[c][i] = sine.upper ? outer : inner;
-            doubtful[c][i] = sine.close & (inner != outer);
+            const float wow = wowDepth (slowWander[i], wobble[i], fs);
+            const float jitter = scrapeDepth (scrape[i], wobble[i], fs);
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const FloatChoice sine (preciseSine (c == 0 ? wowPhase[i] : wowPhase[i] + wowOffset[i]));
+                const float inner = delayTime (sine.inner, wow, baseDelay, jitter);
+                const float outer = delayTime (sine.outer, wow, baseDelay, jitter);
+                m.delayTime[c][i] = sine.upper ? outer : inner;
+                doubtful[c][i] = sine.close & (inner != outer);
+            }
+            m.flutterDepth[i] = flutterDepth (fastWander[i], wobble[i]);
+            if (numChannels == 2)
+                m.flutterPhase[1][i] = m.flutterPhase[0][i] + flutterOffset[i];
         }
-        m.flutterDepth[i] = flutterDepth (fastWander[i], wobble[i]);
-        if (numChannels == 2)
-            m.flutterPhase[1][i] = m.flutterPhase[0][i] + flutterOffset[i];
-    }
 
     // The doubtful ones looked for four flags at a time.
     for (int c = 0; c < numChannels; ++c)
@@ -116,7 +128,8 @@ template <int numChannels>
 void ModulationRun<numChannels>::findPhaseOffsets (ModulationCarry& carry)
 {
     const OptionFade& fade = carry.wowLink;
-    const int padded = roundUpToFour (length);
+    // As far as the delay times' groups read.
+    const int padded = roundUpToGroup (length);
     if (fade.settledAt (carry.linked))
     {
         const float share = fade.share (fade.position);
@@ -144,7 +157,7 @@ void ModulationRun<numChannels>::finish (ModulationCarry& carry)
     else
         fillHeldControls (carry.glide);
     for (float* values : { wobble, slowWander, fastWander, scrape, wowPhase, m.wear, m.drive, m.mix, m.flutterPhase[0] })
-        padToFour (values, n);
+        padToGroup (values, n);
     for (int i = n; i < roundUpToFour (n); ++i)
         hissStates[i] = hissStates[n - 1];
 

@@ -35,7 +35,10 @@ void OS4::design (double fs, double fc)
     // Scaled by 4 to make up for the three zeros stuffed between base-rate samples.
     for (int p = 0; p < 4; ++p)
         for (int m = 0; m < 16; ++m)
+        {
             poly[p][m] = 4.0f * h[4 * m + p];
+            polyByTap[m][p] = poly[p][m];
+        }
 
     for (float& v : upHistory)
         v = 0.0f;
@@ -59,19 +62,10 @@ void upsampleEach (OS4* const (&os)[count], const float (&x)[count], std::array<
         os[c]->upHistory[os[c]->upPos & 15] = x[c];
         acc[c] = simd::broadcast (0.0f);
     }
-    for (int block = 0; block < 16; block += 4)
-    {
-        Float4 column[count][4];
+    for (int m = 0; m < 16; ++m)
         for (int c = 0; c < count; ++c)
-        {
-            for (int p = 0; p < 4; ++p)
-                column[c][p] = simd::load (os[c]->poly[p] + block);
-            simd::transpose (column[c][0], column[c][1], column[c][2], column[c][3]);
-        }
-        for (int k = 0; k < 4; ++k)
-            for (int c = 0; c < count; ++c)
-                acc[c] = acc[c] + column[c][k] * simd::broadcast (os[c]->upHistory[(os[c]->upPos - block - k) & 15]);
-    }
+            acc[c] = acc[c]
+                     + simd::load (os[c]->polyByTap[m]) * simd::broadcast (os[c]->upHistory[(os[c]->upPos - m) & 15]);
     for (int c = 0; c < count; ++c)
     {
         os[c]->upPos = (os[c]->upPos + 1) & 15;
@@ -82,6 +76,7 @@ void upsampleEach (OS4* const (&os)[count], const float (&x)[count], std::array<
 template <int count>
 void downsampleEach (OS4* const (&os)[count], const std::array<float, 4>* o, float* out)
 {
+    static_assert (count == 1 || count == 2);
     bool grouped = true;
     for (int c = 0; c < count; ++c)
     {
@@ -93,37 +88,40 @@ void downsampleEach (OS4* const (&os)[count], const std::array<float, 4>* o, flo
     }
 
     // Only the output aligned with the newest sub-sample is needed; the other phases are skipped.
-    // Summed strictly in tap order, j = 0 (the newest value) first; four products at a time where
-    // the ring holds them as whole groups of four.
-    float acc[count];
-    for (float& a : acc)
-        a = 0.0f;
+    // Summed strictly in tap order, j = 0 (the newest value) first. Where the ring holds whole groups
+    // of four, four products at a time, and the channels' sums side by side in the two low lanes.
     if (grouped)
     {
+        Float4 acc = simd::broadcast (0.0f);
         for (int j = 0; j < 64; j += 4)
         {
-            Float4 products[count];
+            Float4 products[2] = { simd::broadcast (0.0f), simd::broadcast (0.0f) };
             for (int c = 0; c < count; ++c)
             {
                 const OS4& d = *os[c];
                 products[c] = simd::load (d.h + j) * simd::reversed (simd::load (d.downHistory + ((d.downPos - 4 - j) & 63)));
             }
-            for (int c = 0; c < count; ++c)
-                acc[c] += simd::laneOf<0> (products[c]);
-            for (int c = 0; c < count; ++c)
-                acc[c] += simd::laneOf<1> (products[c]);
-            for (int c = 0; c < count; ++c)
-                acc[c] += simd::laneOf<2> (products[c]);
-            for (int c = 0; c < count; ++c)
-                acc[c] += simd::laneOf<3> (products[c]);
+            // Taps j and j + 1 of both channels, then j + 2 and j + 3.
+            const Float4 first = simd::interleaveLow (products[0], products[1]);
+            const Float4 second = simd::interleaveHigh (products[0], products[1]);
+            acc = acc + first;
+            acc = acc + simd::highHalves (first, first);
+            acc = acc + second;
+            acc = acc + simd::highHalves (second, second);
         }
+        alignas (16) float sums[4];
+        simd::store (sums, acc);
+        for (int c = 0; c < count; ++c)
+            out[c] = sums[c];
+        return;
     }
-    else
-    {
-        for (int j = 0; j < 64; ++j)
-            for (int c = 0; c < count; ++c)
-                acc[c] += os[c]->h[j] * os[c]->downHistory[(os[c]->downPos - 1 - j) & 63];
-    }
+
+    float acc[count];
+    for (float& a : acc)
+        a = 0.0f;
+    for (int j = 0; j < 64; ++j)
+        for (int c = 0; c < count; ++c)
+            acc[c] += os[c]->h[j] * os[c]->downHistory[(os[c]->downPos - 1 - j) & 63];
     for (int c = 0; c < count; ++c)
         out[c] = acc[c];
 }

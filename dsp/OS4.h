@@ -11,6 +11,8 @@ struct OS4
 {
     float h[64] {};
     float poly[4][16] {};
+    // poly by tap: the four phases of tap m side by side, as the single-sample step reads them.
+    alignas (16) float polyByTap[16][4] {};
     float upHistory[16] {};
     int upPos = 0;
     float downHistory[64] {};

@@ -29,32 +29,46 @@ float frontSample (ChannelState& channel, float x, float delaySamples, const Blo
     return compress (yb, envelope, controls.compAmount[i]);
 }
 
-// The saturator on one channel's four sub-samples, side by side, in the same closed form as the block
-// stage (Saturator.h), so that a stream comes out the same whatever the block sizes.
-std::array<float, 4> saturateSample (Saturator<float>& saturator, const std::array<float, 4>& up,
-                                     const HysteresisSteps& steps, const ControlRun& controls, int i)
+// The saturator on each channel's four sub-samples, side by side, in the same closed form as the block
+// stage (Saturator.h), so that a stream comes out the same whatever the block sizes: the directions and
+// the magnetisation's steps four sub-samples at a time, its serial chain one by one, and the tanh of
+// both channels at once where a vector holds eight lanes.
+template <int numChannels>
+void saturateSubSamples (Channels& channels, std::array<float, 4> (&sub)[2], const HysteresisSteps& steps,
+                         const ControlRun& controls, int i)
 {
-    const float k = controls.k[i], t0 = controls.t0[i], h = controls.h[i];
-    alignas (16) float shifted[4], magnetisation[4];
-    float previous = saturator.previous;
-    float fromZero = 0.0f;
-    const float start = saturator.magnetisation;
-    for (int p = 0; p < 4; ++p)
+    const Float4 k = simd::broadcast (controls.k[i]), t0 = simd::broadcast (controls.t0[i]);
+    const Float4 h = simd::broadcast (controls.h[i]), a = simd::broadcast (steps.a);
+    const Float4 powers = simd::load (steps.powers);
+    Float4 shifted[2], magnetisation[2];
+    for (int c = 0; c < numChannels; ++c)
     {
-        const float u = k * up[(size_t) p];
-        const float pull = hysteresisPull (u, previous, steps.a);
-        fromZero = p == 0 ? pull : hysteresisFromZero (fromZero, pull, steps.powers[0]);
-        shifted[p] = u + t0;
-        magnetisation[p] = magnetisationAt (p, start, fromZero, steps);
-        previous = u;
-    }
-    saturator.previous = previous;
-    saturator.magnetisation = magnetisationAt (3, start, fromZero, steps);
+        Saturator<float>& saturator = channels[(size_t) c].saturator;
+        const Float4 u = k * simd::load (sub[c].data());
+        alignas (16) float fromZero[4];
+        simd::store (fromZero, hysteresisPull (u, simd::shiftInLast (simd::broadcast (saturator.previous), u), a));
+        for (int p = 1; p < 4; ++p)
+            fromZero[p] = hysteresisFromZero (fromZero[p - 1], fromZero[p], steps.powers[0]);
 
-    alignas (16) std::array<float, 4> out;
-    simd::store (out.data(), saturated (simd::load (shifted), simd::broadcast (t0), simd::broadcast (h),
-                                        simd::load (magnetisation)));
-    return out;
+        const float start = saturator.magnetisation;
+        shifted[c] = u + t0;
+        magnetisation[c] = powers * simd::broadcast (start) + simd::load (fromZero);
+        saturator.previous = simd::laneOf<3> (u);
+        saturator.magnetisation = magnetisationAt (3, start, fromZero[3], steps);
+    }
+
+#if defined(BRINDLE_SIMD_AVX)
+    if constexpr (numChannels == 2)
+    {
+        const simd::Float8 both = saturated (simd::combine (shifted[0], shifted[1]), simd::combine (t0, t0),
+                                             simd::combine (h, h), simd::combine (magnetisation[0], magnetisation[1]));
+        simd::store (sub[0].data(), simd::lowHalf (both));
+        simd::store (sub[1].data(), simd::highHalf (both));
+        return;
+    }
+#endif
+    for (int c = 0; c < numChannels; ++c)
+        simd::store (sub[c].data(), saturated (shifted[c], t0, h, magnetisation[c]));
 }
 
 // Make-up, DC blocker, hiss and high-frequency loss of one channel for one sample: the wet sample.
@@ -66,6 +80,73 @@ float backSample (ChannelState& channel, float v, float hissDraw, const BlockCon
     return channel.hfLoss.step (d + controls.hissGain[i] * hiss, controls.aHF[i]);
 }
 
+#if defined(BRINDLE_SIMD_AVX)
+// The two channels' oversampler steps with the channels in the two halves of eight lanes: the same
+// products, added in the same order, as OS4's single-sample steps, so the same results.
+void upsamplePair (OS4& left, float x0, OS4& right, float x1, std::array<float, 4> (&y)[2])
+{
+    using simd::Float8;
+    left.upHistory[left.upPos & 15] = x0;
+    right.upHistory[right.upPos & 15] = x1;
+    Float8 acc = simd::broadcast<Float8> (0.0f);
+    for (int m = 0; m < 16; ++m)
+    {
+        const Float8 taps = simd::combine (simd::load (left.polyByTap[m]), simd::load (right.polyByTap[m]));
+        const Float8 inputs = simd::combine (simd::broadcast (left.upHistory[(left.upPos - m) & 15]),
+                                             simd::broadcast (right.upHistory[(right.upPos - m) & 15]));
+        acc = acc + taps * inputs;
+    }
+    left.upPos = (left.upPos + 1) & 15;
+    right.upPos = (right.upPos + 1) & 15;
+    simd::store (y[0].data(), simd::lowHalf (acc));
+    simd::store (y[1].data(), simd::highHalf (acc));
+}
+
+void downsamplePair (OS4& left, const std::array<float, 4>& o0, OS4& right, const std::array<float, 4>& o1,
+                     float (&out)[2])
+{
+    using simd::Float8;
+    // The rings hold whole groups of four unless something stepped them one value at a time.
+    if (((left.downPos | right.downPos) & 3) != 0) [[unlikely]]
+    {
+        OS4::downsample (left, o0, right, o1, out);
+        return;
+    }
+    simd::store (left.downHistory + left.downPos, simd::load (o0.data()));
+    simd::store (right.downHistory + right.downPos, simd::load (o1.data()));
+    left.downPos = (left.downPos + 4) & 63;
+    right.downPos = (right.downPos + 4) & 63;
+
+    // Each channel's sum in the first lane of its half, its taps in order, j = 0 (the newest) first.
+    Float8 acc = simd::broadcast<Float8> (0.0f);
+    for (int j = 0; j < 64; j += 4)
+    {
+        const Float8 taps = simd::combine (simd::load (left.h + j), simd::load (right.h + j));
+        const Float8 history = simd::combine (simd::load (left.downHistory + ((left.downPos - 4 - j) & 63)),
+                                              simd::load (right.downHistory + ((right.downPos - 4 - j) & 63)));
+        const Float8 products = taps * simd::reversedHalves (history);
+        acc = acc + products;
+        acc = acc + simd::laneOfHalves<1> (products);
+        acc = acc + simd::laneOfHalves<2> (products);
+        acc = acc + simd::laneOfHalves<3> (products);
+    }
+    out[0] = simd::laneOf<0> (simd::lowHalf (acc));
+    out[1] = simd::laneOf<0> (simd::highHalf (acc));
+}
+#else
+// Without eight-lane vectors, the oversampler's own steps for two channels.
+void upsamplePair (OS4& left, float x0, OS4& right, float x1, std::array<float, 4> (&y)[2])
+{
+    OS4::upsample (left, x0, right, x1, y);
+}
+
+void downsamplePair (OS4& left, const std::array<float, 4>& o0, OS4& right, const std::array<float, 4>& o1,
+                     float (&out)[2])
+{
+    OS4::downsample (left, o0, right, o1, out);
+}
+#endif
+
 // Both channels' oversamplers around the saturator; they run together, so that their chains of
 // additions overlap.
 template <int numChannels>
@@ -74,13 +155,12 @@ void saturateOversampled (Channels& channels, const float (&s)[2], const Hystere
 {
     std::array<float, 4> sub[2];
     if constexpr (numChannels == 2)
-        OS4::upsample (channels[0].oversampler, s[0], channels[1].oversampler, s[1], sub);
+        upsamplePair (channels[0].oversampler, s[0], channels[1].oversampler, s[1], sub);
     else
         sub[0] = channels[0].oversampler.upsample (s[0]);
-    for (int c = 0; c < numChannels; ++c)
-        sub[c] = saturateSample (channels[(size_t) c].saturator, sub[c], steps, controls, i);
+    saturateSubSamples<numChannels> (channels, sub, steps, controls, i);
     if constexpr (numChannels == 2)
-        OS4::downsample (channels[0].oversampler, sub[0], channels[1].oversampler, sub[1], v);
+        downsamplePair (channels[0].oversampler, sub[0], channels[1].oversampler, sub[1], v);
     else
         v[0] = channels[0].oversampler.downsample (sub[0]);
 }

@@ -519,6 +519,11 @@ inline Float8 combine (Float4 low, Float4 high) { return { _mm256_insertf128_ps 
 inline Float4 lowHalf (Float8 a) { return { _mm256_castps256_ps128 (a.v) }; }
 inline Float4 highHalf (Float8 a) { return { _mm256_extractf128_ps (a.v, 1) }; }
 
+// Within each half of four lanes: its lanes in reverse order, and one of its lanes in all four.
+inline Float8 reversedHalves (Float8 a) { return { _mm256_permute_ps (a.v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
+template <int lane>
+inline Float8 laneOfHalves (Float8 a) { return { _mm256_permute_ps (a.v, lane * 0x55) }; }
+
 #endif
 
 #if defined(BRINDLE_TARGET_AVX512)

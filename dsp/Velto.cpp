@@ -87,13 +87,22 @@ void Velto::process (float* left, float* right, int numSamples)
     for (int c = 0; c < numChannels; ++c)
         finiteguard::silenceNonFinite (io[c], n);
 
-    engineState.controls.begin (controls, n);
+    ControlRamp& ramp = engineState.controls;
+    ramp.begin (controls, n);
     engineState.studio.options = options;
+    const BlockConstants& block = blockValues.constants (engineState.sampleRate, controls.tape);
+    // Wear and drive holding still for the block make every tone value a constant.
+    const SampleControls* heldTone = nullptr;
+    if (! ramp.toneMoves())
+    {
+        const GlidedControls held = ramp.peek();
+        heldTone = &blockValues.heldTone (held.wear, held.drive);
+    }
+
     double sumIn = 0.0;
     double sumOut = 0.0;
     const EngineKernels& kernels = kernelsFor (instructionSet);
-    (numChannels == 2 ? kernels.stereo : kernels.mono) (engineState, io, n, blockConstants (engineState.sampleRate, controls.tape),
-                                                         engineState.controls, sumIn, sumOut);
+    (numChannels == 2 ? kernels.stereo : kernels.mono) (engineState, io, n, block, heldTone, ramp, sumIn, sumOut);
     restartNonFiniteChannels (io, numChannels, n, sumOut);
 
     const double count = (double) n * numChannels;

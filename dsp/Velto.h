@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockValues.h"
 #include "ControlRamp.h"
 #include "Dispatch.h"
 #include "EngineState.h"
@@ -51,6 +52,7 @@ public:
 
 private:
     EngineState engineState;
+    BlockValues blockValues;
     Levels lastLevels;
     // Which compiled copy of the hot stages runs: the widest the processor has, chosen once here.
     InstructionSet instructionSet = widestInstructionSet();

@@ -126,6 +126,30 @@ TEST (VeltoPrepare, ResetStartsOverAsPrepareAtTheSameRateDoes)
     EXPECT_EQ (reset.state().modulation.rng, prepared.state().modulation.rng);
 }
 
+// What the engine works out from the rate and the held controls must not outlive a new rate: two
+// engines that ran at 48 kHz with different controls (one with those it keeps) agree at 44.1 kHz.
+TEST (VeltoPrepare, ANewRateForgetsWhatTheOldOneWorkedOut)
+{
+    const Controls kept { 0.5f, 0.8f, 0.9f, 0.6f, 1 };
+    auto same = preparedEngine (48000.0, kept);
+    auto other = preparedEngine (48000.0, Controls { 0.2f, 0.1f, 0.5f, 0.0f, 2 });
+    for (auto* engine : { &same, &other })
+    {
+        auto left = noise (500, 0.8f, 1), right = noise (500, 0.8f, 2);
+        engine->process (left.data(), right.data(), 500);
+        engine->prepare (44100.0);
+        engine->controls = kept;
+    }
+
+    auto sameLeft = noise (700, 0.6f, 3), sameRight = noise (700, 0.6f, 4);
+    auto otherLeft = sameLeft, otherRight = sameRight;
+    same.process (sameLeft.data(), sameRight.data(), 700);
+    other.process (otherLeft.data(), otherRight.data(), 700);
+
+    EXPECT_EQ (sameLeft, otherLeft);
+    EXPECT_EQ (sameRight, otherRight);
+}
+
 TEST (VeltoPrepare, UnpreparedEngineLeavesTheAudioAlone)
 {
     brindle::Velto engine;

@@ -224,6 +224,10 @@ INSTANTIATE_TEST_SUITE_P (Splits, VeltoBlockSplit,
                                              SplitCase { "monoIrregular", false, { 7, 300, 1, 64, 999 } },
                                              SplitCase { "stereoSingleSamples", true, { 1 } },
                                              SplitCase { "stereoIrregular", true, { 7, 300, 1, 64, 999 } },
+                                             SplitCase { "stereoSixteens", true, { 16 } },
+                                             SplitCase { "monoSixteens", false, { 16 } },
+                                             SplitCase { "stereoShortSplits", true, { 16, 1, 3, 2, 16, 5, 64, 13, 4 } },
+                                             SplitCase { "monoShortSplits", false, { 3, 16, 2, 1, 31, 8 } },
                                              SplitCase { "stereoOneBlock", true, { 4800 } }),
                           [] (const auto& test) { return std::string (test.param.name); });
 
