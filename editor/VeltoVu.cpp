@@ -34,6 +34,11 @@ struct Geometry
     juce::Point<float> pivot;
 };
 
+float needleWidth (const Geometry& geometry) noexcept
+{
+    return std::max (0.028f * geometry.w, 2.0f);
+}
+
 // Silence, NaN and an absent source all read as -32 dB, which pins the target to the left stop.
 float targetPosition (const std::function<float()>& source) noexcept
 {
@@ -48,7 +53,6 @@ VeltoVu::VeltoVu (std::function<float()> levelSource, std::function<std::uint32_
 {
     if (blocks)
         lastBlockCount = blocks();
-    startTimer (33);
 }
 
 void VeltoVu::setLabel (juce::String newLabel)
@@ -80,7 +84,7 @@ bool VeltoVu::audioHasStopped()
     return ticksWithoutBlock >= idleTicksBeforeRest;
 }
 
-void VeltoVu::timerCallback()
+void VeltoVu::tick()
 {
     const auto target = audioHasStopped() ? 0.0f : targetPosition (source);
     // A quick attack and a slow return, like a mechanical needle.
@@ -90,11 +94,23 @@ void VeltoVu::timerCallback()
     // Only a needle that has moved by a visible fraction of a pixel at its tip is repainted.
     const Geometry geometry (*this);
     const auto tipTravel = geometry.needleLength() * juce::degreesToRadians (2.0f * kHalfSweepDegrees);
-    if (std::abs (level - paintedLevel) * tipTravel >= 0.05f)
+    if (std::abs (level - shownLevel) * tipTravel >= 0.05f)
     {
-        paintedLevel = level;
-        repaint();
+        repaint (needleArea (shownLevel).getUnion (needleArea (level)));
+        shownLevel = level;
     }
+}
+
+// The needle's bounds with a pixel to spare for its smoothed edges, within the meter.
+juce::Rectangle<int> VeltoVu::needleArea (float position) const
+{
+    const Geometry geometry (*this);
+    const auto t = position < 0.0f ? 0.0f : std::min (position, 1.0f);
+    const auto halfWidth = 0.5f * needleWidth (geometry);
+    return juce::Rectangle<float> (geometry.pivot, geometry.at (geometry.needleLength(), t))
+        .expanded (halfWidth + 1.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
 }
 
 juce::Font VeltoVu::textFont (float height, bool boldFallback) const
@@ -107,7 +123,6 @@ juce::Font VeltoVu::textFont (float height, bool boldFallback) const
 
 void VeltoVu::paint (juce::Graphics& g)
 {
-    paintedLevel = level;
     const auto bounds = getLocalBounds().toFloat();
     const auto corner = 0.1f * bounds.getHeight();
 
@@ -177,10 +192,10 @@ void VeltoVu::paintScale (juce::Graphics& g) const
 void VeltoVu::paintNeedle (juce::Graphics& g) const
 {
     const Geometry geometry (*this);
-    const auto t = level < 0.0f ? 0.0f : std::min (level, 1.0f);
+    const auto t = shownLevel < 0.0f ? 0.0f : std::min (shownLevel, 1.0f);
 
     g.setColour (juce::Colour (0xe6000000));
-    g.drawLine ({geometry.pivot, geometry.at (geometry.needleLength(), t)}, std::max (0.028f * geometry.w, 2.0f));
+    g.drawLine ({geometry.pivot, geometry.at (geometry.needleLength(), t)}, needleWidth (geometry));
 }
 
 void VeltoVu::paintCaption (juce::Graphics& g) const
