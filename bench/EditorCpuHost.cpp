@@ -3,7 +3,9 @@
 // window and closed again in turns. The process's CPU time (and each thread's) is read from
 // /proc over the same span with the editor closed and open; the pair with the smallest difference
 // is the figure, as the machine's other load only ever adds to it.
-//   velto-editor-cpu [--pairs N] [--seconds S] [--width W] [--server-pid PID]
+//   velto-editor-cpu [--pairs N] [--seconds S] [--width W] [--server-pid PID] [--empty-window]
+// --empty-window opens a plain JUCE window of the same size instead of the editor: what any
+// window costs, the floor the editor's figure stands on.
 // Needs a display (bench/editor-cpu.sh starts its own Xvfb and passes its pid as the server's).
 #include "editor/PluginEditor.h"
 #include "shell/PluginProcessor.h"
@@ -35,6 +37,7 @@ struct Options
     double seconds = 5.0;
     int width = 750;
     int serverPid = 0;
+    bool emptyWindow = false;
 };
 
 // Four bars of a steady beat: a kick on every beat, a hi-hat between them and a chord that swells
@@ -51,8 +54,11 @@ juce::AudioBuffer<float> musicLoop()
         const auto t = (double)i / kRate;
         const auto inBeat = (double)(i % beat) / kRate;
         const auto inHalf = (double)(i % (beat / 2)) / kRate;
-        const auto kick = 0.5 * std::exp (-inBeat * 18.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * inBeat * (1.0 + 2.0 * std::exp (-inBeat * 40.0)));
-        const auto hat = (i % beat) >= beat / 2 ? 0.12 * std::exp (-inHalf * 60.0) * (noise.nextDouble() * 2.0 - 1.0) : 0.0;
+        const auto kick =
+            0.5 * std::exp (-inBeat * 18.0) *
+            std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * inBeat * (1.0 + 2.0 * std::exp (-inBeat * 40.0)));
+        const auto hat =
+            (i % beat) >= beat / 2 ? 0.12 * std::exp (-inHalf * 60.0) * (noise.nextDouble() * 2.0 - 1.0) : 0.0;
         const auto swell = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * t / 4.0);
         auto chord = 0.0;
         for (const auto frequency : {220.0, 277.2, 329.6})
@@ -144,6 +150,10 @@ std::map<int, ThreadUse> threadsOf (int pid)
         const auto dir = base + std::to_string (tid) + "/";
         ThreadUse use;
         use.name = tid == pid ? std::string ("message") : firstLine (dir + "comm");
+        // Linux keeps 15 letters of a thread's name and JUCE's timer thread asks for more, so it
+        // goes by the process's name.
+        if (tid != pid && use.name == firstLine (base + std::to_string (pid) + "/comm"))
+            use.name = "timer";
         std::istringstream (firstLine (dir + "schedstat")) >> use.cpuNs;
         use.switches = switchesOf (dir + "status");
         threads[tid] = use;
@@ -181,12 +191,15 @@ struct Measured
 class EditorWindow : public juce::DocumentWindow
 {
 public:
-    EditorWindow (juce::AudioProcessor& processor, int width)
+    EditorWindow (juce::AudioProcessor& processor, const Options& options)
         : juce::DocumentWindow ("Velto", juce::Colours::black, juce::DocumentWindow::closeButton)
     {
         setUsingNativeTitleBar (true);
-        editor.reset (processor.createEditor());
-        editor->setSize (width, width * 480 / 750);
+        if (options.emptyWindow)
+            editor = std::make_unique<juce::Component>();
+        else
+            editor.reset (processor.createEditor());
+        editor->setSize (options.width, options.width * 480 / 750);
         setContentNonOwned (editor.get(), true);
         setTopLeftPosition (40, 40);
         setVisible (true);
@@ -197,7 +210,7 @@ public:
     void closeButtonPressed() override {}
 
 private:
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::Component> editor;
 };
 
 // Runs the closed and open spans from its own thread, which sleeps through them, and has the
@@ -214,7 +227,7 @@ public:
         {
             onMessageThread ([this] { window.reset(); });
             const auto closed = measure();
-            onMessageThread ([this] { window = std::make_unique<EditorWindow> (processor, options.width); });
+            onMessageThread ([this] { window = std::make_unique<EditorWindow> (processor, options); });
             const auto open = measure();
             std::printf ("pair %d: closed %.2f %%, open %.2f %%, editor %+.2f %% of a core (X server %+.2f %%)\n",
                          pair + 1, closed.process.total, open.process.total, open.process.total - closed.process.total,
@@ -234,7 +247,12 @@ private:
     void onMessageThread (std::function<void()> job)
     {
         juce::WaitableEvent done;
-        juce::MessageManager::callAsync ([&] { job(); done.signal(); });
+        juce::MessageManager::callAsync (
+            [&]
+            {
+                job();
+                done.signal();
+            });
         done.wait();
     }
 
@@ -264,8 +282,8 @@ private:
                 best = it;
 
         const auto& [closed, open] = *best;
-        std::printf ("\nbest pair %d of %zu: the open editor costs %+.2f %% of a core\n", (int)(best - pairs.begin()) + 1,
-                     pairs.size(), difference (*best));
+        std::printf ("\nbest pair %d of %zu: the open editor costs %+.2f %% of a core\n",
+                     (int)(best - pairs.begin()) + 1, pairs.size(), difference (*best));
         std::printf ("%-18s %9s %9s %9s %12s %12s\n", "thread", "closed %", "open %", "editor %", "wakeups/s c",
                      "wakeups/s o");
 
@@ -314,6 +332,7 @@ Options parse (const juce::StringArray& args)
         else if (args[i] == "--server-pid")
             options.serverPid = args[i + 1].getIntValue();
     }
+    options.emptyWindow = args.contains ("--empty-window");
     return options;
 }
 
@@ -338,8 +357,9 @@ public:
         setenv ("BRINDLE_UPDATE_FEED", "http://127.0.0.1:9/feed.json", 1);
 
         const auto options = parse (getCommandLineParameterArray());
-        std::printf ("48 kHz, %d-sample blocks, window %d px wide, %d pairs of %.1f s\n", kBlock, options.width,
-                     options.pairs, options.seconds);
+        std::printf ("48 kHz, %d-sample blocks, %s %d px wide, %d pairs of %.1f s\n", kBlock,
+                     options.emptyWindow ? "an empty window" : "the editor", options.width, options.pairs,
+                     options.seconds);
         audio = std::make_unique<AudioClock> (processor);
         audio->startThread (juce::Thread::Priority::highest);
         conductor = std::make_unique<Conductor> (options, processor);

@@ -34,6 +34,11 @@ public:
 private:
     bool audioHasStopped();
     juce::Font textFont (float height, bool boldFallback) const;
+    void paintInsideBezel (juce::Graphics&, const std::function<void (juce::Graphics&)>& paintPart) const;
+    void paintDial (juce::Graphics&) const;
+    void paintGlass (juce::Graphics&) const;
+    bool onPixelGrid (float scale) const;
+    void updateLayers (float scale);
     void paintScale (juce::Graphics&) const;
     void paintNeedle (juce::Graphics&) const;
     juce::Rectangle<int> needleArea (float position) const;
@@ -49,6 +54,16 @@ private:
     juce::String label;
     juce::Font font{juce::FontOptions (12.0f)};
     bool hasFont = false;
+
+    // What lies under the needle and what over it, drawn at the device's pixel size: a tick then
+    // repaints the needle between two copies of pixels.
+    struct Layers
+    {
+        juce::Image dial, glass;
+        float scale = 0.0f;
+        juce::Rectangle<int> size;
+    };
+    Layers layers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoVu)
 };
