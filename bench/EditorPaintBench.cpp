@@ -1,5 +1,5 @@
-// What painting the editor costs on the message thread: a full repaint of the window, and one
-// meter tick (the meter's timer step plus repainting the meter's area, as the window would).
+// What painting the editor costs on the message thread: a full repaint of the window, one meter
+// tick with the meter's whole area repainted, and one as the window paints it, the needle's area.
 // Windows of 750 × 480 (1×) and 1125 × 720 (1.5×) on a display of scale 1.
 #include "editor/PluginEditor.h"
 
@@ -61,12 +61,48 @@ void meterTick (benchmark::State& state)
         // A moving level, so that every tick has a needle to move.
         level = level > 0.6f ? 0.2f : level * 1.05f;
         open.processor.inputLevel = level;
-        meter.timerCallback();
+        meter.tick();
         open.paint (open.editor.getLocalArea (&meter, meter.getLocalBounds()));
+    }
+}
+// Takes note of the area the meter asks to have repainted, in place of a window.
+struct AreaLog : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return false; }
+    bool invalidate (const juce::Rectangle<int>& a) override
+    {
+        area = area.isEmpty() ? a : area.getUnion (a);
+        return false;
+    }
+    void releaseResources() override {}
+
+    juce::Rectangle<int> area;
+};
+
+// One meter tick as the window now paints it: only the area the needle left and entered.
+void needleTick (benchmark::State& state)
+{
+    OpenEditor open ((int)state.range (0));
+    open.paint (open.editor.getLocalBounds());
+    auto& meter = open.inputMeter();
+    float level = 0.3f;
+    for (auto _ : state)
+    {
+        level = level > 0.6f ? 0.2f : level * 1.05f;
+        open.processor.inputLevel = level;
+        ++open.processor.blockCount; // audio is playing: the needle follows the level
+        auto* log = new AreaLog;
+        meter.setCachedComponentImage (log);
+        meter.tick();
+        const auto area = log->area;
+        meter.setCachedComponentImage (nullptr);
+        open.paint (open.editor.getLocalArea (&meter, area));
     }
 }
 } // namespace
 
 BENCHMARK (fullRepaint)->Arg (750)->Arg (1125)->Unit (benchmark::kMillisecond);
 BENCHMARK (meterTick)->Arg (750)->Arg (1125)->Unit (benchmark::kMillisecond);
+BENCHMARK (needleTick)->Arg (750)->Arg (1125)->Unit (benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -26,7 +26,6 @@ CassetteLabel::CassetteLabel (const CurrentPreset& preset, const std::atomic<flo
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle ("Preset");
     refresh();
-    startTimerHz (10);
 }
 
 juce::String CassetteLabel::typeLine (int tapeIndex)

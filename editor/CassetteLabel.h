@@ -9,7 +9,7 @@
 // The cassette's label is the preset display: the current preset's name hand-lettered on its
 // writing line, a mark once the settings have moved from it, and the printed tape-type line that
 // follows the Tape Type control. It covers the whole cassette but only its paper takes clicks.
-class CassetteLabel : public juce::Component, private juce::Timer
+class CassetteLabel : public juce::Component
 {
 public:
     CassetteLabel (const CurrentPreset& preset, const std::atomic<float>& tapeValue);
@@ -22,7 +22,8 @@ public:
     bool showsChanged() const noexcept { return changed; }
     int shownTape() const noexcept { return tape; }
 
-    // Reads the preset and the tape control again; repaints only when what is shown moved.
+    // Reads the preset and the tape control again; repaints only when what is shown moved. The
+    // editor calls it ten times a second.
     void refresh();
 
     std::function<void()> onClick;
@@ -32,7 +33,6 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
-    void timerCallback() override { refresh(); }
     juce::Rectangle<float> part (float x, float y, float w, float h) const;
     void paintName (juce::Graphics&) const;
 

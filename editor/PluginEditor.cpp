@@ -173,6 +173,18 @@ void VeltoEditor::resized()
         updatePill->toFront (false);
 }
 
+void VeltoEditor::tick()
+{
+    vuIn.tick();
+    vuOut.tick();
+
+    if (++ticksSinceLabelRead == 3)
+    {
+        ticksSinceLabelRead = 0;
+        cassetteLabel.refresh();
+    }
+}
+
 void VeltoEditor::showAbout()
 {
     juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Velto",

@@ -46,6 +46,10 @@ public:
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
+    // The frame's one timer moves both meters and, every third tick, reads the preset label again:
+    // one wake-up of the message thread for all of them.
+    void tick() override;
+
     void showAbout();
     void addControls();
     void setUpKnob (VeltoKnob& knob);
@@ -55,7 +59,7 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // Declaration order matters: the knobs' look outlives the knobs, attachments go before their
-    // sliders, and the meters, whose timers read the processor, are the first to go.
+    // sliders, and the meters, which read the processor, are the first to go.
     VeltoProcessor& processor;
     VeltoLookAndFeel knobLook;
     VeltoFace face;
@@ -69,6 +73,7 @@ private:
     StudioMenu studioMenu{processor};
     VeltoVu vuIn{[this] { return processor.inputLevel.load(); }, [this] { return processor.blockCount.load(); }};
     VeltoVu vuOut{[this] { return processor.outputLevel.load(); }, [this] { return processor.blockCount.load(); }};
+    int ticksSinceLabelRead = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoEditor)
 };

@@ -34,6 +34,11 @@ struct Geometry
     juce::Point<float> pivot;
 };
 
+float needleWidth (const Geometry& geometry) noexcept
+{
+    return std::max (0.028f * geometry.w, 2.0f);
+}
+
 // Silence, NaN and an absent source all read as -32 dB, which pins the target to the left stop.
 float targetPosition (const std::function<float()>& source) noexcept
 {
@@ -48,12 +53,12 @@ VeltoVu::VeltoVu (std::function<float()> levelSource, std::function<std::uint32_
 {
     if (blocks)
         lastBlockCount = blocks();
-    startTimer (33);
 }
 
 void VeltoVu::setLabel (juce::String newLabel)
 {
     label = std::move (newLabel);
+    layers = {};
     repaint();
 }
 
@@ -61,6 +66,7 @@ void VeltoVu::setFont (juce::Font newFont)
 {
     font = std::move (newFont);
     hasFont = true;
+    layers = {};
 }
 
 bool VeltoVu::audioHasStopped()
@@ -80,7 +86,7 @@ bool VeltoVu::audioHasStopped()
     return ticksWithoutBlock >= idleTicksBeforeRest;
 }
 
-void VeltoVu::timerCallback()
+void VeltoVu::tick()
 {
     const auto target = audioHasStopped() ? 0.0f : targetPosition (source);
     // A quick attack and a slow return, like a mechanical needle.
@@ -90,11 +96,23 @@ void VeltoVu::timerCallback()
     // Only a needle that has moved by a visible fraction of a pixel at its tip is repainted.
     const Geometry geometry (*this);
     const auto tipTravel = geometry.needleLength() * juce::degreesToRadians (2.0f * kHalfSweepDegrees);
-    if (std::abs (level - paintedLevel) * tipTravel >= 0.05f)
+    if (std::abs (level - shownLevel) * tipTravel >= 0.05f)
     {
-        paintedLevel = level;
-        repaint();
+        repaint (needleArea (shownLevel).getUnion (needleArea (level)));
+        shownLevel = level;
     }
+}
+
+// The needle's bounds with a pixel to spare for its smoothed edges, within the meter.
+juce::Rectangle<int> VeltoVu::needleArea (float position) const
+{
+    const Geometry geometry (*this);
+    const auto t = position < 0.0f ? 0.0f : std::min (position, 1.0f);
+    const auto halfWidth = 0.5f * needleWidth (geometry);
+    return juce::Rectangle<float> (geometry.pivot, geometry.at (geometry.needleLength(), t))
+        .expanded (halfWidth + 1.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
 }
 
 juce::Font VeltoVu::textFont (float height, bool boldFallback) const
@@ -107,28 +125,91 @@ juce::Font VeltoVu::textFont (float height, bool boldFallback) const
 
 void VeltoVu::paint (juce::Graphics& g)
 {
-    paintedLevel = level;
-    const auto bounds = getLocalBounds().toFloat();
-    const auto corner = 0.1f * bounds.getHeight();
-
-    g.setColour (kFaceColour);
-    g.fillRoundedRectangle (bounds.reduced (1.0f), corner);
-
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (!onPixelGrid (scale))
     {
-        // The needle reaches below the face; the bezel hides what lies beyond it. The printed
-        // caption lies over the needle so that it always reads.
-        const juce::Graphics::ScopedSaveState insideBezel (g);
-        juce::Path face;
-        face.addRoundedRectangle (bounds.reduced (2.0f), corner);
-        g.reduceClipRegion (face);
-
-        paintScale (g);
-        paintNeedle (g);
-        paintCaption (g);
+        paintDial (g);
+        paintInsideBezel (g, [this] (juce::Graphics& inside) { paintNeedle (inside); });
+        paintGlass (g);
+        return;
     }
 
+    // Everything but the needle is copied from the layers, pixel for pixel.
+    updateLayers (scale);
+    const juce::Graphics::ScopedSaveState copies (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    const auto toLogical = juce::AffineTransform::scale (1.0f / scale);
+    g.drawImageTransformed (layers.dial, toLogical);
+    paintInsideBezel (g, [this] (juce::Graphics& inside) { paintNeedle (inside); });
+    g.drawImageTransformed (layers.glass, toLogical);
+}
+
+// The needle reaches below the face; the bezel hides what lies beyond it.
+void VeltoVu::paintInsideBezel (juce::Graphics& g, const std::function<void (juce::Graphics&)>& paintPart) const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const juce::Graphics::ScopedSaveState insideBezel (g);
+    juce::Path face;
+    face.addRoundedRectangle (bounds.reduced (2.0f), 0.1f * bounds.getHeight());
+    g.reduceClipRegion (face);
+    paintPart (g);
+}
+
+// The face and its scale, under the needle.
+void VeltoVu::paintDial (juce::Graphics& g) const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (kFaceColour);
+    g.fillRoundedRectangle (bounds.reduced (1.0f), 0.1f * bounds.getHeight());
+    paintInsideBezel (g, [this] (juce::Graphics& inside) { paintScale (inside); });
+}
+
+// The printed caption, which lies over the needle so that it always reads, and the bezel.
+void VeltoVu::paintGlass (juce::Graphics& g) const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    paintInsideBezel (g, [this] (juce::Graphics& inside) { paintCaption (inside); });
     g.setColour (juce::Colour (0xbf000000));
-    g.drawRoundedRectangle (bounds.reduced (2.0f), corner, std::max (0.012f * bounds.getWidth(), 1.5f));
+    g.drawRoundedRectangle (bounds.reduced (2.0f), 0.1f * bounds.getHeight(),
+                            std::max (0.012f * bounds.getWidth(), 1.5f));
+}
+
+// Whether the meter's corner lies on a device pixel of the window (or image) painted into, so that
+// layers drawn at the device's pixel size line up with it. A meter scaled onto half pixels is
+// painted afresh instead.
+bool VeltoVu::onPixelGrid (float scale) const
+{
+    const auto* top = getTopLevelComponent();
+    const auto origin = top->getLocalPoint (this, juce::Point<float>());
+    const auto unit = top->getLocalPoint (this, juce::Point<float> (1.0f, 0.0f)) - origin;
+    if (std::abs (unit.y) > 1.0e-4f || unit.x <= 0.0f)
+        return false;
+
+    const auto device = origin * (scale / unit.x);
+    const auto whole = [] (float v) { return std::abs (v - std::round (v)) < 1.0e-3f; };
+    return whole (device.x) && whole (device.y);
+}
+
+void VeltoVu::updateLayers (float scale)
+{
+    if (layers.dial.isValid() && layers.scale == scale && layers.size == getLocalBounds())
+        return;
+
+    // Rounded up, so that a meter whose edge lies inside a device pixel keeps that pixel's edge.
+    const auto width = std::max (1, (int)std::ceil ((float)getWidth() * scale - 1.0e-3f));
+    const auto height = std::max (1, (int)std::ceil ((float)getHeight() * scale - 1.0e-3f));
+    const auto draw = [&] (const std::function<void (juce::Graphics&)>& paintLayer)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paintLayer (g);
+        return image;
+    };
+    layers.dial = draw ([this] (juce::Graphics& g) { paintDial (g); });
+    layers.glass = draw ([this] (juce::Graphics& g) { paintGlass (g); });
+    layers.scale = scale;
+    layers.size = getLocalBounds();
 }
 
 void VeltoVu::paintScale (juce::Graphics& g) const
@@ -177,10 +258,10 @@ void VeltoVu::paintScale (juce::Graphics& g) const
 void VeltoVu::paintNeedle (juce::Graphics& g) const
 {
     const Geometry geometry (*this);
-    const auto t = level < 0.0f ? 0.0f : std::min (level, 1.0f);
+    const auto t = shownLevel < 0.0f ? 0.0f : std::min (shownLevel, 1.0f);
 
     g.setColour (juce::Colour (0xe6000000));
-    g.drawLine ({geometry.pivot, geometry.at (geometry.needleLength(), t)}, std::max (0.028f * geometry.w, 2.0f));
+    g.drawLine ({geometry.pivot, geometry.at (geometry.needleLength(), t)}, needleWidth (geometry));
 }
 
 void VeltoVu::paintCaption (juce::Graphics& g) const

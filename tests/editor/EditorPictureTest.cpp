@@ -64,7 +64,7 @@ TEST_P (EditorPicture, MatchesItsReference)
     {
         ++processor.blockCount;
         for (auto* meter : meters)
-            meter->timerCallback();
+            meter->tick();
     }
 
     const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, GetParam().displayScale);

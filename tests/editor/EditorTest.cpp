@@ -130,7 +130,7 @@ TEST_F (Editor, MetersReadTheProcessorsLevelsWhileBlocksArrive)
     {
         ++processor.blockCount;
         for (auto* meter : parts.meters)
-            meter->timerCallback();
+            meter->tick();
     }
 
     EXPECT_GT (parts.meters[0]->getLevel(), 0.9f);
@@ -150,7 +150,7 @@ TEST_F (Editor, MetersFallBackToRestWhenTheProcessorStopsProcessing)
     const auto tick = [this]
     {
         for (auto* meter : parts.meters)
-            meter->timerCallback();
+            meter->tick();
     };
 
     for (int i = 0; i < 20; ++i)
@@ -168,14 +168,25 @@ TEST_F (Editor, MetersFallBackToRestWhenTheProcessorStopsProcessing)
     EXPECT_LT (parts.meters[1]->getLevel(), 0.01f);
 }
 
-TEST_F (Editor, TheFrameAndBothMetersTickEvery33Milliseconds)
+// The frame's timer is the editor's only one: its tick moves both meters and updates the label.
+TEST_F (Editor, TheFramesTickEvery33MillisecondsDrivesBothMetersAndTheLabel)
 {
     EXPECT_EQ (editor.getTickInterval(), 33);
-    for (auto* meter : parts.meters)
-    {
-        EXPECT_TRUE (meter->isTimerRunning());
-        EXPECT_EQ (meter->getTimerInterval(), 33);
-    }
+
+    auto* label = childrenOfType<CassetteLabel> (*parts.face).getFirst();
+    ASSERT_NE (label, nullptr);
+    ASSERT_EQ (label->shownTape(), 0);
+
+    processor.inputLevel = 1.0f;
+    processor.outputLevel = 0.5f;
+    processor.apvts.getParameter (veltoparam::tape.id)->setValueNotifyingHost (1.0f);
+
+    EXPECT_TRUE (pumpMessagesUntil (
+        [&]
+        {
+            ++processor.blockCount;
+            return parts.meters[0]->getLevel() > 0.5f && parts.meters[1]->getLevel() > 0.5f && label->shownTape() == 2;
+        }));
 }
 
 class EditorKnobReset : public Editor, public ::testing::WithParamInterface<std::pair<int, const char*>>

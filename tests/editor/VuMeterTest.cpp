@@ -18,7 +18,7 @@ const juce::Colour kMeterFace{0xfff2f0e3};
 float levelAfterTicks (VeltoVu& meter, int ticks)
 {
     for (int i = 0; i < ticks; ++i)
-        meter.timerCallback();
+        meter.tick();
     return meter.getLevel();
 }
 
@@ -298,11 +298,120 @@ TEST_P (VuPicture, MatchesItsReference)
                                    GetParam().name));
 }
 
-TEST (VuTimer, PollsEvery33Milliseconds)
+// Takes note of the areas a component asks to have repainted, in place of a window.
+struct RepaintLog : juce::CachedComponentImage
 {
-    VeltoVu meter ({});
-    EXPECT_TRUE (meter.isTimerRunning());
-    EXPECT_EQ (meter.getTimerInterval(), 33);
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        everything = true;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+    bool everything = false;
+};
+
+juce::Image paintedNow (VeltoVu& meter, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (115 * scale), juce::roundToInt (86 * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    meter.paint (g);
+    return image;
+}
+
+struct SwingCase
+{
+    const char* name;
+    float from, to;
+    float scale;
+};
+
+class VuRepaint : public ::testing::TestWithParam<SwingCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Swings, VuRepaint,
+                          ::testing::Values (SwingCase{"risesFromRest", 0.0f, 0.8f, 1.0f},
+                                             SwingCase{"fallsToRest", 0.95f, 0.0f, 1.0f},
+                                             SwingCase{"nudgesAroundZero", 0.76f, 0.8f, 1.0f},
+                                             SwingCase{"crossesTheMiddle", 0.3f, 0.7f, 1.0f},
+                                             SwingCase{"risesAtTwice", 0.1f, 0.9f, 2.0f},
+                                             SwingCase{"fallsAtOneAndAHalf", 0.9f, 0.2f, 1.5f}),
+                          [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+
+// A window repaints only what the meter asks for. Tick by tick, the picture patched in those
+// areas alone must equal a whole new picture: no trace of the old needle, none of the new missing.
+TEST_P (VuRepaint, TheAreasItAsksForHoldEveryChangedPixel)
+{
+    const auto scale = GetParam().scale;
+    SteadySource steady (GetParam().from);
+    VeltoVu meter (steady.level(), steady.blocks());
+    meter.setSize (115, 86);
+    meter.setLabel ("IN");
+    meter.setVisible (true);
+    levelAfterTicks (meter, 80);
+
+    auto* log = new RepaintLog;
+    meter.setCachedComponentImage (log);
+    log->everything = false;
+    auto onScreen = paintedNow (meter, scale);
+
+    steady.reading = SteadySource (GetParam().to).reading;
+    int ticksThatRepainted = 0;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        log->areas.clear();
+        meter.tick();
+        ASSERT_FALSE (log->everything);
+        ticksThatRepainted += log->areas.isEmpty() ? 0 : 1;
+
+        const auto fresh = paintedNow (meter, scale);
+        // As a window does: the area is cleared and painted anew.
+        for (const auto& area : log->areas)
+        {
+            const auto pixels = (area.toFloat() * scale).getSmallestIntegerContainer();
+            onScreen.clear (pixels);
+            juce::Graphics g (onScreen);
+            g.reduceClipRegion (pixels);
+            g.drawImageAt (fresh, 0, 0);
+        }
+
+        for (int y = 0; y < fresh.getHeight(); ++y)
+            for (int x = 0; x < fresh.getWidth(); ++x)
+                ASSERT_EQ (onScreen.getPixelAt (x, y).getARGB(), fresh.getPixelAt (x, y).getARGB())
+                    << "tick " << tick << " at " << x << ", " << y;
+    }
+    EXPECT_GT (ticksThatRepainted, 5);
+    meter.setCachedComponentImage (nullptr);
+}
+
+// A needle at rest, or held by a steady level, costs the window nothing.
+TEST (VuRepaint, ASteadyNeedleAsksForNoRepaint)
+{
+    for (const auto t : {0.0f, 0.78f, 1.0f})
+    {
+        SteadySource steady (t);
+        VeltoVu meter (t > 0.0f ? steady.level() : std::function<float()>{}, steady.blocks());
+        meter.setSize (115, 86);
+        meter.setVisible (true);
+        levelAfterTicks (meter, 80);
+
+        auto* log = new RepaintLog;
+        meter.setCachedComponentImage (log);
+        log->everything = false;
+        levelAfterTicks (meter, 30);
+        EXPECT_TRUE (log->areas.isEmpty()) << "at " << t;
+        EXPECT_FALSE (log->everything) << "at " << t;
+        meter.setCachedComponentImage (nullptr);
+    }
 }
 
 TEST (VuRest, TheNeedleFallsBackOnceBlocksStopArriving)
@@ -314,7 +423,7 @@ TEST (VuRest, TheNeedleFallsBackOnceBlocksStopArriving)
     for (int tick = 0; tick < 40; ++tick)
     {
         ++blocks;
-        meter.timerCallback();
+        meter.tick();
     }
     const auto playing = meter.getLevel();
     EXPECT_NEAR (playing, 28.0f / 30.0f, 1.0e-3f);
@@ -328,7 +437,7 @@ TEST (VuRest, TheNeedleFallsBackOnceBlocksStopArriving)
     for (int tick = 0; tick < 10; ++tick)
     {
         ++blocks;
-        meter.timerCallback();
+        meter.tick();
     }
     EXPECT_GT (meter.getLevel(), 0.9f);
 }
