@@ -17,12 +17,14 @@ class BlockValues
 public:
     const BlockConstants& constants (float fs, int tape)
     {
-        const int formulation = std::clamp (tape, 0, 2);
-        if (! (known && fs == rate && formulation == this->formulation))
+        const int pinned = std::clamp (tape, 0, 2);
+        // Compared bit for bit, as the tone values below are.
+        if (! (known && std::bit_cast<std::uint32_t> (fs) == std::bit_cast<std::uint32_t> (rate)
+               && pinned == formulation))
         {
-            block = blockConstants (fs, formulation);
+            block = blockConstants (fs, pinned);
             rate = fs;
-            this->formulation = formulation;
+            formulation = pinned;
             known = true;
             toneKnown = false;
         }

@@ -54,11 +54,10 @@ void VeltoProcessor::prepareToPlay (double sampleRate, int)
     engine.prepare (sampleRate);
     bypassFade.prepare (engine.state().sampleRate);
     alignedLatency = brindle::alignedDryLatency (engine.state().sampleRate);
-    bypassLine.prepare (alignedLatency);
+    bypassLine.prepare (alignedLatency.load());
     prepared = true;
     startOfPlayback = true;
     publishLevels (0.0f, 0.0f);
-    latencyRate = engine.state().sampleRate;
     reportLatency();
 }
 
@@ -81,7 +80,7 @@ void VeltoProcessor::setStudioOptions (brindle::StudioOptions options)
 // The aligned dry path runs as late as the wet one; the host moves the track back by as much.
 void VeltoProcessor::reportLatency()
 {
-    setLatencySamples (alignDry ? brindle::alignedDryLatency ((float)latencyRate.load()) : 0);
+    setLatencySamples (alignDry ? alignedLatency.load() : 0);
 }
 
 void VeltoProcessor::releaseResources() {}
@@ -127,7 +126,7 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
                              numChannels > 1 ? buffer.getWritePointer (1) : nullptr};
     const auto twoAtMost = std::min (numChannels, 2);
     // With the dry aligned the host compensates a latency, and the bypassed sound must be as late.
-    const auto bypassDelay = alignDry.load (std::memory_order_relaxed) ? alignedLatency : 0;
+    const auto bypassDelay = alignDry.load (std::memory_order_relaxed) ? alignedLatency.load (std::memory_order_relaxed) : 0;
 
     // Fully bypassed, the audio passes untouched (only as late as the latency reported) and neither
     // the engine nor the levels change.

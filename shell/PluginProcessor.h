@@ -84,8 +84,6 @@ private:
     brindle::Velto engine;
     BypassFade bypassFade;
     LatencyLine bypassLine;
-    // The latency the aligned dry path brings at the prepared rate.
-    int alignedLatency = 0;
     StateReport stateReport;
 
     // The engine's delay lines and filters exist only after prepare; until then audio passes through.
@@ -94,8 +92,9 @@ private:
     bool startOfPlayback = true;
 
     std::atomic<bool> alignDry{false}, linkedWow{false};
-    // The rate the latency is worked out at: the prepared one, or a usual one until then.
-    std::atomic<double> latencyRate{48000.0};
+    // The latency the aligned dry path brings at the prepared rate (at a usual rate until then):
+    // set by prepare, read by the audio thread and by whoever switches the options.
+    std::atomic<int> alignedLatency{brindle::alignedDryLatency (48000.0f)};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoProcessor)
 };

@@ -1,5 +1,7 @@
 #include "HostedState.h"
 
+#include "shell/StudioOptionsMark.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -15,11 +17,7 @@ std::optional<juce::String> switchedText (const juce::String& text, const brindl
     if (xml == nullptr)
         return std::nullopt;
 
-    if (options.alignDry)
-        xml->setAttribute ("alignDry", "1");
-    if (options.linkedWow)
-        xml->setAttribute ("linkedWow", "1");
-
+    veltostate::writeStudioOptions (*xml, options);
     inner.reset();
     juce::AudioProcessor::copyXmlToBinary (*xml, inner);
     return inner.toBase64Encoding();
