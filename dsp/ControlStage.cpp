@@ -10,18 +10,18 @@ namespace
 {
 // The values of the samples at i, one per lane of V; every lane as a four-lane pass would give it.
 template <typename V>
-void controlsAt (const BlockConstants& block, float fs, const simd::PowBase& hfRatio, const float* wear,
+BRINDLE_STEP void controlsAt (const BlockConstants& block, float fs, const simd::PowBase& hfRatio, const float* wear,
                  const float* drive, int i, ControlRun& out)
 {
     constexpr int width = simd::lanesOf<V>;
     const auto ratioPower = [&hfRatio] (V w) { return simd::pow (hfRatio, w); };
-    const V wr = simd::loadAs<V> (wear + i);
+    const V wr = simd::load<V> (wear + i);
     simd::store (out.aHF + i, hfLossCoefficient (wr, block.hfMul, fs, ratioPower));
 
     alignas (64) float dgLanes[width];
     for (int lane = 0; lane < width; ++lane)
         dgLanes[lane] = driveGain (drive[i + lane]);
-    const SaturatorCurve<V> curve = saturatorCurve (wr, simd::loadAs<V> (dgLanes), block.driveMul, block.coercivity);
+    const SaturatorCurve<V> curve = saturatorCurve (wr, simd::load<V> (dgLanes), block.driveMul, block.coercivity);
 
     simd::store (out.t0 + i, curve.t0);
     simd::store (out.makeUp + i, curve.makeUp);

@@ -43,7 +43,7 @@ template <typename V, int groups>
     {
         V input[groups];
         for (int g = 0; g < groups; ++g)
-            input[g] = simd::loadAs<V> (at + width * g - m);
+            input[g] = simd::load<V> (at + width * g - m);
         for (int p = 0; p < 4; ++p)
         {
             const V coefficient = coefficients.interpolation<V> (16 * p + m);
@@ -82,7 +82,7 @@ template <typename V, int vectors>
             for (int b = 0; b < 4; ++b)
                 for (int v = 0; v < vectors; ++v)
                     acc[v] = acc[v] + coefficients.decimation<V> (4 * a + b)
-                                          * simd::loadAs<V> (at + stride * (3 - b) + kSpacing * v - a);
+                                          * simd::load<V> (at + stride * (3 - b) + kSpacing * v - a);
 
     for (int v = 0; v < vectors; ++v)
         simd::store (out + i + kSpacing * v, acc[v]);

@@ -39,8 +39,8 @@ void prepareGroup (const Work& work, int i, int count, const ControlRun& control
 {
     constexpr int width = simd::lanesOf<V>;
     const auto constant = simd::VectorTraits<V>::constant;
-    const V k = simd::loadAs<V> (controls.k + i);
-    const V t0 = simd::loadAs<V> (controls.t0 + i);
+    const V k = simd::load<V> (controls.k + i);
+    const V t0 = simd::load<V> (controls.t0 + i);
     const V a = constant (steps.a), b = constant (steps.powers[0]);
 
     group.i = i;
@@ -49,7 +49,7 @@ void prepareGroup (const Work& work, int i, int count, const ControlRun& control
     {
         V u[4];
         for (int p = 0; p < 4; ++p)
-            u[p] = k * simd::loadAs<V> (work.sub[c].at (p) + i);
+            u[p] = k * simd::load<V> (work.sub[c].at (p) + i);
 
         V before = simd::shiftInLast (constant (carry.previous[c]), u[3]);
         for (int p = 0; p < 4; ++p)
@@ -79,11 +79,11 @@ void finishGroup (Work& work, const ControlRun& controls, const HysteresisSteps&
                   const SaturatorGroup<V, numChannels>& group)
 {
     const int i = group.i;
-    const V t0 = simd::loadAs<V> (controls.t0 + i);
-    const V h = simd::loadAs<V> (controls.h + i);
+    const V t0 = simd::load<V> (controls.t0 + i);
+    const V h = simd::load<V> (controls.h + i);
     for (int c = 0; c < numChannels; ++c)
     {
-        const V start = simd::loadAs<V> (group.starts[c]);
+        const V start = simd::load<V> (group.starts[c]);
         for (int p = 0; p < 4; ++p)
             simd::store (work.sub[c].at (p) + i,
                          saturated (group.shifted[c][p], t0, h, magnetisationAt (p, start, group.fromZero[c][p], steps)));

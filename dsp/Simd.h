@@ -1,8 +1,9 @@
 #pragma once
 
-// Four floats processed together: SSE2 (SSE4.1 where the build allows) on x86-64, NEON on arm64,
-// plain loops elsewhere or when BRINDLE_SIMD_SCALAR is defined. Only what the engine needs, and every operation rounds exactly like the
-// scalar float operation it replaces, so vectorising a loop over samples leaves its results intact.
+// Floats processed together: four with SSE2 (SSE4.1 where the build allows) on x86-64, NEON on arm64,
+// plain loops elsewhere or when BRINDLE_SIMD_SCALAR is defined; eight and sixteen in the AVX2 and
+// AVX-512 copies of the stages. Only what the engine needs, and every operation rounds exactly like
+// the scalar float operation it replaces, so vectorising a loop over samples leaves its results intact.
 // No fused multiply-adds anywhere: the engine is built with -ffp-contract=off.
 
 #include "Lanes.h"
@@ -29,10 +30,15 @@
 namespace brindle::inline BRINDLE_TARGET::simd
 {
 
-// One naming scheme for every width: load<V> (p), broadcast<V> (x) and broadcastInt<I> (x) for the
-// vector types below, Float4 (and Int4) when no type is named; the operators and store overload on it.
-struct Float4;
-struct Int4;
+// One naming scheme for every width: FloatLanes<N> and IntLanes<N>, called Float4, Float8 and Float16
+// (Int4 …); load<V> (p), broadcast<V> (x) and broadcastInt<I> (x), of Float4 and Int4 when no type is
+// named; the operators, store and the rest overload on the type.
+template <int N>
+struct FloatLanes;
+template <int N>
+struct IntLanes;
+using Float4 = FloatLanes<4>;
+using Int4 = IntLanes<4>;
 
 template <typename V = Float4>
 V load (const float* p);
@@ -45,12 +51,14 @@ I broadcastInt (std::int32_t x);
 
 #if defined(BRINDLE_SIMD_SSE)
 
-struct Float4
+template <>
+struct FloatLanes<4>
 {
     __m128 v;
 };
 
-struct Int4
+template <>
+struct IntLanes<4>
 {
     __m128i v;
 };
@@ -157,12 +165,14 @@ inline Int4 select (Int4 mask, Int4 ifTrue, Int4 ifFalse)
 
 #elif defined(BRINDLE_SIMD_NEON)
 
-struct Float4
+template <>
+struct FloatLanes<4>
 {
     float32x4_t v;
 };
 
-struct Int4
+template <>
+struct IntLanes<4>
 {
     int32x4_t v;
 };
@@ -260,12 +270,14 @@ inline Int4 select (Int4 mask, Int4 ifTrue, Int4 ifFalse)
 #else
 
 // Portable fallback: four scalar lanes.
-struct Float4
+template <>
+struct FloatLanes<4>
 {
     float v[4];
 };
 
-struct Int4
+template <>
+struct IntLanes<4>
 {
     std::int32_t v[4];
 };
@@ -462,52 +474,150 @@ inline Int4 select (Int4 mask, Int4 ifTrue, Int4 ifFalse)
 
 #if defined(BRINDLE_SIMD_AVX)
 
-// Eight floats (AVX2), and sixteen (AVX-512): the same operations as Float4, lane for lane, so they
-// round exactly as Float4 and the scalar code do. Only what the widened stages use.
-struct Float8
+// Eight floats (AVX2) and sixteen (AVX-512), written once for both widths on the compiler's vector
+// types: GCC gives them the very instructions the intrinsics name, lane for lane, so they round
+// exactly as Float4 and the scalar code do. Only the moves across lanes, and the few operations GCC
+// would otherwise compile differently (below), name their instructions.
+template <int N>
+struct VectorTypes
 {
-    __m256 v;
+    static_assert (N == 8 || N == 16);
+    typedef float Float __attribute__ ((vector_size (N * sizeof (float))));
+    typedef std::int32_t Int __attribute__ ((vector_size (N * sizeof (std::int32_t))));
+    typedef std::uint32_t Unsigned __attribute__ ((vector_size (N * sizeof (std::uint32_t))));
+    // What a float pointer may point into: no alignment beyond a float's.
+    typedef float Unaligned __attribute__ ((vector_size (N * sizeof (float)), aligned (sizeof (float)), may_alias));
 };
 
-struct Int8
+template <int N>
+struct FloatLanes
 {
-    __m256i v;
+    typename VectorTypes<N>::Float v;
 };
 
-template <>
-inline Float8 load (const float* p) { return { _mm256_loadu_ps (p) }; }
-inline void store (float* p, Float8 a) { _mm256_storeu_ps (p, a.v); }
-template <>
-inline Float8 broadcast (float x) { return { _mm256_set1_ps (x) }; }
+template <int N>
+struct IntLanes
+{
+    typename VectorTypes<N>::Int v;
+};
 
-inline Float8 operator+ (Float8 a, Float8 b) { return { _mm256_add_ps (a.v, b.v) }; }
-inline Float8 operator- (Float8 a, Float8 b) { return { _mm256_sub_ps (a.v, b.v) }; }
-inline Float8 operator* (Float8 a, Float8 b) { return { _mm256_mul_ps (a.v, b.v) }; }
-inline Float8 operator/ (Float8 a, Float8 b) { return { _mm256_div_ps (a.v, b.v) }; }
-inline Float8 minOf (Float8 a, Float8 b) { return { _mm256_min_ps (b.v, a.v) }; }
-inline Float8 maxOf (Float8 a, Float8 b) { return { _mm256_max_ps (b.v, a.v) }; }
-inline Float8 lessThan (Float8 a, Float8 b) { return { _mm256_cmp_ps (a.v, b.v, _CMP_LT_OS) }; }
-inline Float8 greaterOrEqual (Float8 a, Float8 b) { return { _mm256_cmp_ps (a.v, b.v, _CMP_GE_OS) }; }
-inline Float8 select (Float8 mask, Float8 ifTrue, Float8 ifFalse) { return { _mm256_blendv_ps (ifFalse.v, ifTrue.v, mask.v) }; }
-inline Float8 bitAnd (Float8 a, Float8 b) { return { _mm256_and_ps (a.v, b.v) }; }
-inline Float8 bitOr (Float8 a, Float8 b) { return { _mm256_or_ps (a.v, b.v) }; }
-inline Float8 bitXor (Float8 a, Float8 b) { return { _mm256_xor_ps (a.v, b.v) }; }
-inline Float8 bitAndNot (Float8 a, Float8 b) { return { _mm256_andnot_ps (a.v, b.v) }; }
-inline Float8 abs (Float8 a) { return bitAndNot (broadcast<Float8> (-0.0f), a); }
+// The lanes as unsigned integers, whose sums and shifts wrap.
+template <int N>
+inline auto wrapped (IntLanes<N> a)
+{
+    return (typename VectorTypes<N>::Unsigned) a.v;
+}
 
-inline Int8 bitsOf (Float8 a) { return { _mm256_castps_si256 (a.v) }; }
-inline Float8 fromBits (Int8 a) { return { _mm256_castsi256_ps (a.v) }; }
-template <>
-inline Int8 broadcastInt (std::int32_t x) { return { _mm256_set1_epi32 (x) }; }
-inline Int8 operator+ (Int8 a, Int8 b) { return { _mm256_add_epi32 (a.v, b.v) }; }
-inline Int8 operator- (Int8 a, Int8 b) { return { _mm256_sub_epi32 (a.v, b.v) }; }
-inline Int8 operator& (Int8 a, Int8 b) { return { _mm256_and_si256 (a.v, b.v) }; }
-template <int n>
-inline Int8 shiftLeft (Int8 a) { return { _mm256_slli_epi32 (a.v, n) }; }
-template <int n>
-inline Int8 shiftRightArithmetic (Int8 a) { return { _mm256_srai_epi32 (a.v, n) }; }
+template <int N>
+inline IntLanes<N> fromWrapped (typename VectorTypes<N>::Unsigned a)
+{
+    return { (typename VectorTypes<N>::Int) a };
+}
 
-// {previous[7], current[0], …, current[6]}: each lane's predecessor in time.
+using Float8 = FloatLanes<8>;
+using Int8 = IntLanes<8>;
+#if defined(BRINDLE_TARGET_AVX512)
+using Float16 = FloatLanes<16>;
+using Int16 = IntLanes<16>;
+#endif
+
+// Float4 has its own; these serve the wider types.
+template <typename V>
+inline V load (const float* p)
+{
+    using Unaligned = typename VectorTypes<sizeof (V) / sizeof (float)>::Unaligned;
+    return { *reinterpret_cast<const Unaligned*> (p) };
+}
+
+// x − 0 is x for every float, −0 and NaN included: a plain broadcast.
+template <typename V>
+inline V broadcast (float x)
+{
+    return { x - decltype (V::v) {} };
+}
+
+template <typename I>
+inline I broadcastInt (std::int32_t x)
+{
+    return { x - decltype (I::v) {} };
+}
+
+template <int N>
+inline void store (float* p, FloatLanes<N> a) { *reinterpret_cast<typename VectorTypes<N>::Unaligned*> (p) = a.v; }
+
+template <int N>
+inline FloatLanes<N> operator+ (FloatLanes<N> a, FloatLanes<N> b) { return { a.v + b.v }; }
+template <int N>
+inline FloatLanes<N> operator- (FloatLanes<N> a, FloatLanes<N> b) { return { a.v - b.v }; }
+template <int N>
+inline FloatLanes<N> operator* (FloatLanes<N> a, FloatLanes<N> b) { return { a.v * b.v }; }
+template <int N>
+inline FloatLanes<N> operator/ (FloatLanes<N> a, FloatLanes<N> b) { return { a.v / b.v }; }
+
+// The instructions GCC does not always find again in vector-extension code: min and max (from a
+// comparison and a select) and the bitwise operations on floats (it moves those to the integer unit,
+// building their constants in registers). Both widths name them.
+inline __m256 minLanes (__m256 a, __m256 b) { return _mm256_min_ps (a, b); }
+inline __m256 maxLanes (__m256 a, __m256 b) { return _mm256_max_ps (a, b); }
+inline __m256 andLanes (__m256 a, __m256 b) { return _mm256_and_ps (a, b); }
+inline __m256 orLanes (__m256 a, __m256 b) { return _mm256_or_ps (a, b); }
+inline __m256 xorLanes (__m256 a, __m256 b) { return _mm256_xor_ps (a, b); }
+inline __m256 andNotLanes (__m256 a, __m256 b) { return _mm256_andnot_ps (a, b); }
+#if defined(BRINDLE_TARGET_AVX512)
+inline __m512 minLanes (__m512 a, __m512 b) { return _mm512_min_ps (a, b); }
+inline __m512 maxLanes (__m512 a, __m512 b) { return _mm512_max_ps (a, b); }
+inline __m512 andLanes (__m512 a, __m512 b) { return _mm512_and_ps (a, b); }
+inline __m512 orLanes (__m512 a, __m512 b) { return _mm512_or_ps (a, b); }
+inline __m512 xorLanes (__m512 a, __m512 b) { return _mm512_xor_ps (a, b); }
+inline __m512 andNotLanes (__m512 a, __m512 b) { return _mm512_andnot_ps (a, b); }
+#endif
+
+// As std::min and std::max, NaN and signed zeros included.
+template <int N>
+inline FloatLanes<N> minOf (FloatLanes<N> a, FloatLanes<N> b) { return { minLanes (b.v, a.v) }; }
+template <int N>
+inline FloatLanes<N> maxOf (FloatLanes<N> a, FloatLanes<N> b) { return { maxLanes (b.v, a.v) }; }
+
+template <int N>
+inline IntLanes<N> bitsOf (FloatLanes<N> a) { return { (typename VectorTypes<N>::Int) a.v }; }
+template <int N>
+inline FloatLanes<N> fromBits (IntLanes<N> a) { return { (typename VectorTypes<N>::Float) a.v }; }
+
+// Comparisons give all-ones lanes where true; select reads each mask lane's sign, as vblendvps does.
+template <int N>
+inline FloatLanes<N> lessThan (FloatLanes<N> a, FloatLanes<N> b) { return fromBits (IntLanes<N> { a.v < b.v }); }
+template <int N>
+inline FloatLanes<N> greaterOrEqual (FloatLanes<N> a, FloatLanes<N> b) { return fromBits (IntLanes<N> { a.v >= b.v }); }
+template <int N>
+inline FloatLanes<N> select (FloatLanes<N> mask, FloatLanes<N> ifTrue, FloatLanes<N> ifFalse)
+{
+    return { bitsOf (mask).v < 0 ? ifTrue.v : ifFalse.v };
+}
+
+template <int N>
+inline FloatLanes<N> bitAnd (FloatLanes<N> a, FloatLanes<N> b) { return { andLanes (a.v, b.v) }; }
+template <int N>
+inline FloatLanes<N> bitOr (FloatLanes<N> a, FloatLanes<N> b) { return { orLanes (a.v, b.v) }; }
+template <int N>
+inline FloatLanes<N> bitXor (FloatLanes<N> a, FloatLanes<N> b) { return { xorLanes (a.v, b.v) }; }
+template <int N>
+inline FloatLanes<N> bitAndNot (FloatLanes<N> a, FloatLanes<N> b) { return { andNotLanes (a.v, b.v) }; } // ~a & b
+template <int N>
+inline FloatLanes<N> abs (FloatLanes<N> a) { return bitAndNot (broadcast<FloatLanes<N>> (-0.0f), a); }
+
+// Integer lanes wrap, as the vector units do.
+template <int N>
+inline IntLanes<N> operator+ (IntLanes<N> a, IntLanes<N> b) { return fromWrapped<N> (wrapped (a) + wrapped (b)); }
+template <int N>
+inline IntLanes<N> operator- (IntLanes<N> a, IntLanes<N> b) { return fromWrapped<N> (wrapped (a) - wrapped (b)); }
+template <int N>
+inline IntLanes<N> operator& (IntLanes<N> a, IntLanes<N> b) { return { a.v & b.v }; }
+template <int n, int N>
+inline IntLanes<N> shiftLeft (IntLanes<N> a) { return fromWrapped<N> (wrapped (a) << n); }
+template <int n, int N>
+inline IntLanes<N> shiftRightArithmetic (IntLanes<N> a) { return { a.v >> n }; }
+
+// {previous[N − 1], current[0], …, current[N − 2]}: each lane's predecessor in time.
 inline Float8 shiftInLast (Float8 previous, Float8 current)
 {
     const __m256i joint = _mm256_castps_si256 (_mm256_permute2f128_ps (previous.v, current.v, 0x21));
@@ -524,71 +634,16 @@ inline Float8 reversedHalves (Float8 a) { return { _mm256_permute_ps (a.v, _MM_S
 template <int lane>
 inline Float8 laneOfHalves (Float8 a) { return { _mm256_permute_ps (a.v, lane * 0x55) }; }
 
-#endif
-
 #if defined(BRINDLE_TARGET_AVX512)
-
-struct Float16
-{
-    __m512 v;
-};
-
-struct Int16
-{
-    __m512i v;
-};
-
-template <>
-inline Float16 load (const float* p) { return { _mm512_loadu_ps (p) }; }
-inline void store (float* p, Float16 a) { _mm512_storeu_ps (p, a.v); }
-template <>
-inline Float16 broadcast (float x) { return { _mm512_set1_ps (x) }; }
-
-inline Float16 operator+ (Float16 a, Float16 b) { return { _mm512_add_ps (a.v, b.v) }; }
-inline Float16 operator- (Float16 a, Float16 b) { return { _mm512_sub_ps (a.v, b.v) }; }
-inline Float16 operator* (Float16 a, Float16 b) { return { _mm512_mul_ps (a.v, b.v) }; }
-inline Float16 operator/ (Float16 a, Float16 b) { return { _mm512_div_ps (a.v, b.v) }; }
-inline Float16 minOf (Float16 a, Float16 b) { return { _mm512_min_ps (b.v, a.v) }; }
-inline Float16 maxOf (Float16 a, Float16 b) { return { _mm512_max_ps (b.v, a.v) }; }
-
-// Comparison results as all-ones lanes, like the narrower vectors, rather than mask registers.
-inline Float16 lessThan (Float16 a, Float16 b)
-{
-    return { _mm512_castsi512_ps (_mm512_movm_epi32 (_mm512_cmp_ps_mask (a.v, b.v, _CMP_LT_OS))) };
-}
-inline Float16 greaterOrEqual (Float16 a, Float16 b)
-{
-    return { _mm512_castsi512_ps (_mm512_movm_epi32 (_mm512_cmp_ps_mask (a.v, b.v, _CMP_GE_OS))) };
-}
 inline Float16 shiftInLast (Float16 previous, Float16 current)
 {
     return { _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (current.v), _mm512_castps_si512 (previous.v), 15)) };
 }
-inline Float16 select (Float16 mask, Float16 ifTrue, Float16 ifFalse)
-{
-    return { _mm512_mask_blend_ps (_mm512_movepi32_mask (_mm512_castps_si512 (mask.v)), ifFalse.v, ifTrue.v) };
-}
-inline Float16 bitAnd (Float16 a, Float16 b) { return { _mm512_and_ps (a.v, b.v) }; }
-inline Float16 bitOr (Float16 a, Float16 b) { return { _mm512_or_ps (a.v, b.v) }; }
-inline Float16 bitXor (Float16 a, Float16 b) { return { _mm512_xor_ps (a.v, b.v) }; }
-inline Float16 bitAndNot (Float16 a, Float16 b) { return { _mm512_andnot_ps (a.v, b.v) }; }
-inline Float16 abs (Float16 a) { return bitAndNot (broadcast<Float16> (-0.0f), a); }
-
-inline Int16 bitsOf (Float16 a) { return { _mm512_castps_si512 (a.v) }; }
-inline Float16 fromBits (Int16 a) { return { _mm512_castsi512_ps (a.v) }; }
-template <>
-inline Int16 broadcastInt (std::int32_t x) { return { _mm512_set1_epi32 (x) }; }
-inline Int16 operator+ (Int16 a, Int16 b) { return { _mm512_add_epi32 (a.v, b.v) }; }
-inline Int16 operator- (Int16 a, Int16 b) { return { _mm512_sub_epi32 (a.v, b.v) }; }
-inline Int16 operator& (Int16 a, Int16 b) { return { _mm512_and_si512 (a.v, b.v) }; }
-template <int n>
-inline Int16 shiftLeft (Int16 a) { return { _mm512_slli_epi32 (a.v, n) }; }
-template <int n>
-inline Int16 shiftRightArithmetic (Int16 a) { return { _mm512_srai_epi32 (a.v, n) }; }
 
 inline Float16 combine (Float8 low, Float8 high) { return { _mm512_insertf32x8 (_mm512_castps256_ps512 (low.v), high.v, 1) }; }
 inline Float8 lowHalf (Float16 a) { return { _mm512_castps512_ps256 (a.v) }; }
 inline Float8 highHalf (Float16 a) { return { _mm512_extractf32x8_ps (a.v, 1) }; }
+#endif
 
 #endif
 
@@ -615,42 +670,15 @@ using VectorTraits = LaneTraits<V>;
 namespace brindle
 {
 
-template <>
-struct LaneTraits<BRINDLE_TARGET::simd::Float4>
+template <int N>
+struct LaneTraits<BRINDLE_TARGET::simd::FloatLanes<N>>
 {
-    using Float = BRINDLE_TARGET::simd::Float4;
-    using Int = BRINDLE_TARGET::simd::Int4;
-    static constexpr int lanes = 4;
+    using Float = BRINDLE_TARGET::simd::FloatLanes<N>;
+    using Int = BRINDLE_TARGET::simd::IntLanes<N>;
+    static constexpr int lanes = N;
     static Float constant (float x) { return BRINDLE_TARGET::simd::broadcast<Float> (x); }
     static Int constantInt (std::int32_t x) { return BRINDLE_TARGET::simd::broadcastInt<Int> (x); }
-    static Float loadFrom (const float* p) { return BRINDLE_TARGET::simd::load<Float> (p); }
 };
-
-#if defined(BRINDLE_SIMD_AVX)
-template <>
-struct LaneTraits<BRINDLE_TARGET::simd::Float8>
-{
-    using Float = BRINDLE_TARGET::simd::Float8;
-    using Int = BRINDLE_TARGET::simd::Int8;
-    static constexpr int lanes = 8;
-    static Float constant (float x) { return BRINDLE_TARGET::simd::broadcast<Float> (x); }
-    static Int constantInt (std::int32_t x) { return BRINDLE_TARGET::simd::broadcastInt<Int> (x); }
-    static Float loadFrom (const float* p) { return BRINDLE_TARGET::simd::load<Float> (p); }
-};
-#endif
-
-#if defined(BRINDLE_TARGET_AVX512)
-template <>
-struct LaneTraits<BRINDLE_TARGET::simd::Float16>
-{
-    using Float = BRINDLE_TARGET::simd::Float16;
-    using Int = BRINDLE_TARGET::simd::Int16;
-    static constexpr int lanes = 16;
-    static Float constant (float x) { return BRINDLE_TARGET::simd::broadcast<Float> (x); }
-    static Int constantInt (std::int32_t x) { return BRINDLE_TARGET::simd::broadcastInt<Int> (x); }
-    static Float loadFrom (const float* p) { return BRINDLE_TARGET::simd::load<Float> (p); }
-};
-#endif
 
 } // namespace brindle
 
@@ -668,12 +696,6 @@ using Wide = Float4;
 
 template <typename V>
 constexpr int lanesOf = VectorTraits<V>::lanes;
-
-template <typename V>
-inline V loadAs (const float* p)
-{
-    return VectorTraits<V>::loadFrom (p);
-}
 
 // Round to the nearest integer (ties to even) for |x| < 2^22, by pushing the fraction out of the
 // mantissa. The sum's low mantissa bits then hold that integer too, which exp and sin use.
