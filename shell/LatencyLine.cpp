@@ -12,12 +12,15 @@ float finiteOrSilence (float x) noexcept
 }
 } // namespace
 
-void LatencyLine::prepare (int maxDelay)
+void LatencyLine::prepare (int maxDelay, int fadeSamples)
 {
     length = std::max (1, maxDelay + 1);
     for (auto& line : lines)
         line.assign ((size_t)length, 0.0f);
+    fadeLength = std::max (1, fadeSamples);
     writePos = 0;
+    lag = 0;
+    fadeLeft = 0;
 }
 
 void LatencyLine::clear() noexcept
@@ -25,10 +28,33 @@ void LatencyLine::clear() noexcept
     for (auto& line : lines)
         std::fill (line.begin(), line.end(), 0.0f);
     writePos = 0;
+    fadeLeft = 0;
 }
 
-void LatencyLine::write (const float* const* channels, int numChannels, int n) noexcept
+int LatencyLine::clampedLag (int delaySamples) const noexcept
 {
+    return std::clamp (delaySamples, 0, length - 1);
+}
+
+int LatencyLine::readPosition (int lagSamples) const noexcept
+{
+    return writePos >= lagSamples ? writePos - lagSamples : writePos - lagSamples + length;
+}
+
+void LatencyLine::settleAt (int delaySamples) noexcept
+{
+    lag = clampedLag (delaySamples);
+    fadeLeft = 0;
+}
+
+bool LatencyLine::settledAt (int delaySamples) const noexcept
+{
+    return fadeLeft == 0 && lag == clampedLag (delaySamples);
+}
+
+void LatencyLine::write (const float* const* channels, int numChannels, int n, int delaySamples) noexcept
+{
+    settleAt (delaySamples);
     for (int i = 0; i < n; ++i)
     {
         for (int c = 0; c < numChannels; ++c)
@@ -39,16 +65,26 @@ void LatencyLine::write (const float* const* channels, int numChannels, int n) n
 
 void LatencyLine::delay (float* const* channels, int numChannels, int n, int delaySamples) noexcept
 {
-    const int lag = std::clamp (delaySamples, 0, length - 1);
+    if (const int target = clampedLag (delaySamples); target != lag)
+    {
+        fadingLag = lag;
+        lag = target;
+        fadeLeft = fadeLength;
+    }
+
     for (int i = 0; i < n; ++i)
     {
-        const int readPos = writePos >= lag ? writePos - lag : writePos - lag + length;
+        const int readPos = readPosition (lag);
+        const int fadingPos = readPosition (fadingLag);
+        const float fadingShare = (float)fadeLeft / (float)fadeLength;
         for (int c = 0; c < numChannels; ++c)
         {
             auto& line = lines[(size_t)c];
             line[(size_t)writePos] = finiteOrSilence (channels[c][i]);
-            channels[c][i] = line[(size_t)readPos];
+            const float heard = line[(size_t)readPos];
+            channels[c][i] = fadeLeft > 0 ? heard + fadingShare * (line[(size_t)fadingPos] - heard) : heard;
         }
+        fadeLeft = std::max (0, fadeLeft - 1);
         writePos = writePos + 1 == length ? 0 : writePos + 1;
     }
 }

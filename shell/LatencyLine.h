@@ -10,18 +10,36 @@
 class LatencyLine
 {
 public:
-    void prepare (int maxDelay);
+    // Up to `maxDelay` samples late; a change of lateness while the line is heard glides over
+    // `fadeSamples`.
+    void prepare (int maxDelay, int fadeSamples);
     void clear() noexcept;
 
-    // Takes the samples in without changing them; NaN and infinite ones go in as silence.
-    void write (const float* const* channels, int numChannels, int n) noexcept;
+    // Takes the samples in without changing them; NaN and infinite ones go in as silence. Nothing
+    // is heard, so the lateness becomes `delaySamples` at once.
+    void write (const float* const* channels, int numChannels, int n, int delaySamples) noexcept;
 
     // In place: each sample goes in and the one `delaySamples` older comes out; NaN and infinite
-    // samples go in as silence.
+    // samples go in as silence. When `delaySamples` differs from the lateness last heard, the two
+    // crossfade, so that switching it does not click.
     void delay (float* const* channels, int numChannels, int n, int delaySamples) noexcept;
 
+    // Where playback starts nothing was heard before: the lateness is `delaySamples` at once.
+    void settleAt (int delaySamples) noexcept;
+
+    // Heard at exactly this lateness, with no crossfade under way.
+    bool settledAt (int delaySamples) const noexcept;
+
 private:
+    int clampedLag (int delaySamples) const noexcept;
+    int readPosition (int lag) const noexcept;
+
     std::array<std::vector<float>, 2> lines;
     int length = 1;
     int writePos = 0;
+    int lag = 0;
+    // The lateness faded out, and how many samples of the fade are left (counted, so its end is exact).
+    int fadingLag = 0;
+    int fadeLength = 1;
+    int fadeLeft = 0;
 };

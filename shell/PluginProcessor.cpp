@@ -54,7 +54,8 @@ void VeltoProcessor::prepareToPlay (double sampleRate, int)
     engine.prepare (sampleRate);
     bypassFade.prepare (engine.state().sampleRate);
     alignedLatency = brindle::alignedDryLatency (engine.state().sampleRate);
-    bypassLine.prepare (alignedLatency.load());
+    // Switching the aligned dry while bypassed glides as the engine's own switch does, over 10 ms.
+    bypassLine.prepare (alignedLatency.load(), (int)std::lround (0.01 * engine.state().sampleRate));
     prepared = true;
     startOfPlayback = true;
     publishLevels (0.0f, 0.0f);
@@ -114,9 +115,13 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
     if (!prepared)
         return;
 
+    // With the dry aligned the host compensates a latency, and the bypassed sound must be as late.
+    const auto bypassDelay = alignDry.load (std::memory_order_relaxed) ? alignedLatency.load (std::memory_order_relaxed) : 0;
+
     if (startOfPlayback)
     {
         bypassFade.settleAt (bypassed);
+        bypassLine.settleAt (bypassDelay);
         startOfPlayback = false;
     }
 
@@ -125,17 +130,15 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
     float* const channels[2]{numChannels > 0 ? buffer.getWritePointer (0) : nullptr,
                              numChannels > 1 ? buffer.getWritePointer (1) : nullptr};
     const auto twoAtMost = std::min (numChannels, 2);
-    // With the dry aligned the host compensates a latency, and the bypassed sound must be as late.
-    const auto bypassDelay = alignDry.load (std::memory_order_relaxed) ? alignedLatency.load (std::memory_order_relaxed) : 0;
 
     // Fully bypassed, the audio passes untouched (only as late as the latency reported) and neither
     // the engine nor the levels change.
     if (bypassed && bypassFade.settledAt (true))
     {
-        if (bypassDelay > 0)
-            bypassLine.delay (channels, twoAtMost, numSamples, bypassDelay);
+        if (bypassLine.settledAt (0) && bypassDelay == 0)
+            bypassLine.write (channels, twoAtMost, numSamples, 0);
         else
-            bypassLine.write (channels, twoAtMost, numSamples);
+            bypassLine.delay (channels, twoAtMost, numSamples, bypassDelay);
         return;
     }
 
@@ -157,7 +160,7 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
 
     if (bypassFade.settledAt (bypassed))
     {
-        bypassLine.write (channels, twoAtMost, numSamples);
+        bypassLine.write (channels, twoAtMost, numSamples, bypassDelay);
         engine.process (left, right, numSamples);
         publishLevels (engine.levels().input, engine.levels().output);
         return;

@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -165,5 +167,36 @@ TEST (StudioOptionsLatency, IsWhereAMixZeroOrBypassedImpulseComesOut)
             EXPECT_EQ (out[peak], 1.0f);
         }
     }
+}
+
+// Switching the aligned dry while fully bypassed moves the bypassed sound by the latency: it glides
+// there, as the engine's own switch does, instead of jumping.
+TEST (StudioOptionsLatency, SwitchingItWhileBypassedDoesNotClick)
+{
+    VeltoProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    juce::MidiBuffer midi;
+    const double radiansPerSample = juce::MathConstants<double>::twoPi * 440.0 / 48000.0;
+    float previous = 0.0f;
+    float largestStep = 0.0f;
+    for (int block = 0, sample = 0; block < 200; ++block)
+    {
+        if (block == 50 || block == 120)
+            processor.setStudioOptions ({block == 50, false});
+
+        juce::AudioBuffer<float> audio (2, 64);
+        for (int i = 0; i < audio.getNumSamples(); ++i, ++sample)
+            for (int c = 0; c < 2; ++c)
+                audio.setSample (c, i, 0.5f * (float)std::sin (radiansPerSample * sample));
+        processor.processBlockBypassed (audio, midi);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            largestStep = std::max (largestStep, std::abs (audio.getSample (0, i) - previous));
+            previous = audio.getSample (0, i);
+        }
+    }
+    // The sine itself moves by at most 0.029 a sample; jumping by the latency moves it by up to 0.87.
+    EXPECT_LT (largestStep, 0.04f);
 }
 } // namespace
