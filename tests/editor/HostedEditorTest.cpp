@@ -80,6 +80,7 @@ protected:
     HostWindow openWindow() { return HostWindow (plugin->createEditorIfNeeded()); }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::atomic<float> loudness{1.0f};
 
 private:
     void playMusic()
@@ -91,7 +92,7 @@ private:
         {
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < kBlockSize; ++i)
-                    buffer.setSample (channel, i, 0.4f * (noise.nextFloat() - 0.5f));
+                    buffer.setSample (channel, i, loudness * 0.4f * (noise.nextFloat() - 0.5f));
             plugin->processBlock (buffer, midi);
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
@@ -172,6 +173,41 @@ TEST_F (HostedEditor, TheLogoOpensTheAboutBoxWhichMayOutliveTheEditor)
 
     editor.close();
     settle (200);
+}
+
+// The input meter's window (its face and needle) at 750 × 480.
+const juce::Rectangle<int> kInputMeterWindow{104, 148, 110, 82};
+
+int pixelsChangedIn (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                ++changed;
+    return changed;
+}
+
+// In silence the needles come to rest and the window has nothing left to paint for a while; when
+// the music starts again, the needle must move on screen again.
+TEST_F (HostedEditor, TheMeterMovesAgainAfterSilence)
+{
+    loudness = 0.0f;
+    auto editor = openWindow();
+    ASSERT_TRUE (editor.isOpen());
+    bool shown = false;
+    captureOnceShown (
+        *editor, "hosted-750x480-silent.png", [] (const auto& image) { return showsMeterFace (image, 1.0f); }, shown);
+    ASSERT_TRUE (shown);
+    settle (1500);
+    const auto still = capture (*editor);
+
+    loudness = 1.0f;
+    bool moved = false;
+    captureOnceShown (
+        *editor, "hosted-750x480-playing.png",
+        [&] (const auto& image) { return pixelsChangedIn (still, image, kInputMeterWindow) > 50; }, moved);
+    EXPECT_TRUE (moved) << "the input needle moved on screen";
 }
 
 struct HostResize
