@@ -120,17 +120,12 @@ void decimateAll (const OS4::Streams& o, int padded, const OS4Coefficients& coef
 } // namespace
 
 OS4Coefficients::OS4Coefficients (const OS4& os)
-{
 #if defined(BRINDLE_SIMD_AVX)
-    poly = &os.poly[0][0];
-    h = os.h;
+    : poly (&os.poly[0][0]), h (os.h)
 #else
-    for (int j = 0; j < 64; ++j)
-    {
-        simd::store (spreadInterpolation[j], simd::broadcast (os.poly[j / 16][j % 16]));
-        simd::store (spreadDecimation[j], simd::broadcast (os.h[j]));
-    }
+    : spreadPoly (os.spreadPoly), spreadH (os.spreadH)
 #endif
+{
 }
 
 void upsampleBlock (OS4& os, const float* x, int n, OS4::Streams& y, const OS4Coefficients& coefficients)
