@@ -148,6 +148,10 @@ private:
     void findPhaseOffsets (ModulationCarry& carry);
     void pinGlidedControls();
     void findDelayTimes (const ModulationCarry& carry);
+    template <int count>
+    void delayTimesBySample (int from, const ModulationCarry& carry, std::uint8_t (&doubtful)[2][chunk::size]);
+    template <int count>
+    void delayTimesByLane (int from, const ModulationCarry& carry, std::uint8_t (&doubtful)[2][chunk::size]);
     void drawHiss();
 };
 
