@@ -31,8 +31,10 @@ void processChunk (EngineState& state, float* const* io, int n, const BlockConst
     for (int c = 0; c < numChannels; ++c)
         upsampleBlock (channels[(size_t) c].oversampler, work.base[c], n, work.sub[c], coefficients[c]);
     chunk::saturate<numChannels> (channels, n, block.aHyst, controls, work);
-    for (int c = 0; c < numChannels; ++c)
-        downsampleBlock (channels[(size_t) c].oversampler, work.sub[c], n, work.base[c], coefficients[c]);
+    OS4* const oversamplers[2] = { &channels[0].oversampler, &channels[1].oversampler };
+    OS4::Streams* const streams[2] = { &work.sub[0], &work.sub[1] };
+    float* const decimated[2] = { work.base[0], work.base[1] };
+    downsampleBlocks (oversamplers, streams, numChannels, n, decimated, coefficients[0]);
     chunk::tapeBack<numChannels> (channels, io, n, block, controls, m, work, sumOut, next, carry);
 }
 
@@ -56,6 +58,7 @@ void processChunks (EngineState& state, float* const* io, int numSamples, const 
     chunk::ModulationCarry carry { glide,           modulation.sources,         block.modulation,
                                    state.sampleRate, modulation.wanderCountdown, modulation.rng,
                                    state.studio.wowLink, state.studio.options.linkedWow };
+    // Both channels' oversamplers are designed alike (Velto::prepare).
     const OS4Coefficients coefficients[2] = { OS4Coefficients (state.channels[0].oversampler),
                                               OS4Coefficients (state.channels[numChannels - 1].oversampler) };
 

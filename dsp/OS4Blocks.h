@@ -52,4 +52,9 @@ private:
 void upsampleBlock (OS4& os, const float* x, int n, OS4::Streams& y, const OS4Coefficients& coefficients);
 void downsampleBlock (OS4& os, OS4::Streams& o, int n, float* out, const OS4Coefficients& coefficients);
 
+// downsampleBlock for `channels` (1 or 2) oversamplers designed alike, the samples of one block each:
+// their filters run together, on the coefficients of the first.
+void downsampleBlocks (OS4* const* os, OS4::Streams* const* o, int channels, int n, float* const* out,
+                       const OS4Coefficients& coefficients);
+
 } // namespace brindle::inline BRINDLE_TARGET
