@@ -192,9 +192,20 @@ void upsampleBlock (OS4& os, const float* x, int n, OS4::Streams& y, const OS4Co
     for (; i < padded; i += 4)
         interpolate<Float4, 1> (line + past, i, coefficients, y);
 
-    for (int j = n > 16 ? n - 16 : 0; j < n; ++j)
-        upHistory[(upPos + j) & 15] = x[j];
-    upPos = (upPos + n) & 15;
+    // Back into the ring: the 16 newest inputs (some of them from before the block when it is short,
+    // rewritten unchanged), read from a doubled copy where they lie in the ring's order.
+    const int position = (upPos + n) & 15;
+    upPos = position;
+    alignas (16) float newest[32];
+    const float* const last = line + past + n - 16;
+    for (int i = 0; i < 16; i += 4)
+    {
+        const Float4 values = simd::load (last + i);
+        simd::store (newest + i, values);
+        simd::store (newest + 16 + i, values);
+    }
+    for (int i = 0; i < 16; i += 4)
+        simd::store (upHistory + i, simd::load (newest + 16 - position + i));
 }
 
 namespace
@@ -230,7 +241,8 @@ void historyIntoStreams (const OS4& os, OS4::Streams& o)
 void historyFromStreams (OS4& os, const OS4::Streams& o, int n)
 {
     auto& downHistory = os.downHistory;
-    int& downPos = os.downPos;
+    // A copy: the vector stores into the ring could otherwise change it for all the compiler knows.
+    const int downPos = os.downPos;
     if ((downPos & 3) == 0)
     {
         for (int i = n - 16; i < n; i += 4)
@@ -249,7 +261,7 @@ void historyFromStreams (OS4& os, const OS4::Streams& o, int n)
             for (int q = 0; q < 4; ++q)
                 downHistory[(downPos + 4 * i + q) & 63] = o.at (q)[i];
     }
-    downPos = (downPos + 4 * n) & 63;
+    os.downPos = (downPos + 4 * n) & 63;
 }
 } // namespace
 
