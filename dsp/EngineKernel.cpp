@@ -62,25 +62,28 @@ void processChunks (EngineState& state, float* const* io, int numSamples, const 
     const OS4Coefficients coefficients[2] = { OS4Coefficients (state.channels[0].oversampler),
                                               OS4Coefficients (state.channels[numChannels - 1].oversampler) };
 
-    // Each chunk's modulation is stepped while the chunk before finishes (the first on its own).
+    // Each chunk's modulation is stepped while the chunk before finishes (the first on its own). The
+    // runs take turns; they are built once, since building one in place per chunk cleared its arrays.
     chunk::Modulation modulations[2];
-    std::optional<chunk::ModulationRun<numChannels>> run;
-    run.emplace (modulations[0], std::min (chunk::size, numSamples), carry.glide);
-    for (int i = 0; i < run->samples(); ++i)
-        run->step (carry, i);
-    run->finish (carry);
+    using Run = chunk::ModulationRun<numChannels>;
+    Run runs[2] = { Run (modulations[0]), Run (modulations[1]) };
+    runs[0].begin (std::min (chunk::size, numSamples), carry.glide);
+    for (int i = 0; i < runs[0].samples(); ++i)
+        runs[0].step (carry, i);
+    runs[0].finish (carry);
 
     for (int offset = 0, k = 0; offset < numSamples; offset += chunk::size, ++k)
     {
         const int n = std::min (chunk::size, numSamples - offset);
         float* const chunkIo[2] = { io[0] + offset, numChannels == 2 ? io[1] + offset : nullptr };
         const int following = std::min (chunk::size, numSamples - offset - n);
+        Run& next = runs[(k + 1) & 1];
         if (following > 0)
-            run.emplace (modulations[(k + 1) & 1], following, carry.glide);
+            next.begin (following, carry.glide);
         processChunk<numChannels> (state, chunkIo, n, block, toneGlides, controls, modulations[k & 1], coefficients,
-                                   following > 0 ? &*run : nullptr, carry, sumIn, sumOut);
+                                   following > 0 ? &next : nullptr, carry, sumIn, sumOut);
         if (following > 0)
-            run->finish (carry);
+            next.finish (carry);
     }
 
     modulation.sources = carry.sources;
