@@ -75,12 +75,17 @@ template <int numChannels>
 class ModulationRun
 {
 public:
-    // The chunk's n samples go into m. Controls that hold still need no stepping: finish fills them in.
-    ModulationRun (Modulation& m, int n, const ControlRamp& glide)
-        : m (m),
-          length (n),
-          gliding (glide.moves())
+    // Its chunks go into m.
+    explicit ModulationRun (Modulation& m)
+        : m (m)
     {
+    }
+
+    // A chunk of n samples. Controls that hold still need no stepping: finish fills them in.
+    void begin (int n, const ControlRamp& glide)
+    {
+        length = n;
+        gliding = glide.moves();
     }
 
     int samples() const { return length; }
@@ -132,8 +137,8 @@ public:
 
 private:
     Modulation& m;
-    int length;
-    bool gliding;
+    int length = 0;
+    bool gliding = false;
     alignas (16) float wobble[chunk::size];
     alignas (16) float slowWander[chunk::size];
     alignas (16) float fastWander[chunk::size];
@@ -148,6 +153,10 @@ private:
     void findPhaseOffsets (ModulationCarry& carry);
     void pinGlidedControls();
     void findDelayTimes (const ModulationCarry& carry);
+    template <int count>
+    void delayTimesBySample (int from, const ModulationCarry& carry, std::uint8_t (&doubtful)[2][chunk::size]);
+    template <int count>
+    void delayTimesByLane (int from, const ModulationCarry& carry, std::uint8_t (&doubtful)[2][chunk::size]);
     void drawHiss();
 };
 

@@ -31,8 +31,10 @@ void processChunk (EngineState& state, float* const* io, int n, const BlockConst
     for (int c = 0; c < numChannels; ++c)
         upsampleBlock (channels[(size_t) c].oversampler, work.base[c], n, work.sub[c], coefficients[c]);
     chunk::saturate<numChannels> (channels, n, block.aHyst, controls, work);
-    for (int c = 0; c < numChannels; ++c)
-        downsampleBlock (channels[(size_t) c].oversampler, work.sub[c], n, work.base[c], coefficients[c]);
+    OS4* const oversamplers[2] = { &channels[0].oversampler, &channels[1].oversampler };
+    OS4::Streams* const streams[2] = { &work.sub[0], &work.sub[1] };
+    float* const decimated[2] = { work.base[0], work.base[1] };
+    downsampleBlocks (oversamplers, streams, numChannels, n, decimated, coefficients[0]);
     chunk::tapeBack<numChannels> (channels, io, n, block, controls, m, work, sumOut, next, carry);
 }
 
@@ -56,28 +58,32 @@ void processChunks (EngineState& state, float* const* io, int numSamples, const 
     chunk::ModulationCarry carry { glide,           modulation.sources,         block.modulation,
                                    state.sampleRate, modulation.wanderCountdown, modulation.rng,
                                    state.studio.wowLink, state.studio.options.linkedWow };
+    // Both channels' oversamplers are designed alike (Velto::prepare).
     const OS4Coefficients coefficients[2] = { OS4Coefficients (state.channels[0].oversampler),
                                               OS4Coefficients (state.channels[numChannels - 1].oversampler) };
 
-    // Each chunk's modulation is stepped while the chunk before finishes (the first on its own).
+    // Each chunk's modulation is stepped while the chunk before finishes (the first on its own). The
+    // runs take turns; they are built once, since building one in place per chunk cleared its arrays.
     chunk::Modulation modulations[2];
-    std::optional<chunk::ModulationRun<numChannels>> run;
-    run.emplace (modulations[0], std::min (chunk::size, numSamples), carry.glide);
-    for (int i = 0; i < run->samples(); ++i)
-        run->step (carry, i);
-    run->finish (carry);
+    using Run = chunk::ModulationRun<numChannels>;
+    Run runs[2] = { Run (modulations[0]), Run (modulations[1]) };
+    runs[0].begin (std::min (chunk::size, numSamples), carry.glide);
+    for (int i = 0; i < runs[0].samples(); ++i)
+        runs[0].step (carry, i);
+    runs[0].finish (carry);
 
     for (int offset = 0, k = 0; offset < numSamples; offset += chunk::size, ++k)
     {
         const int n = std::min (chunk::size, numSamples - offset);
         float* const chunkIo[2] = { io[0] + offset, numChannels == 2 ? io[1] + offset : nullptr };
         const int following = std::min (chunk::size, numSamples - offset - n);
+        Run& next = runs[(k + 1) & 1];
         if (following > 0)
-            run.emplace (modulations[(k + 1) & 1], following, carry.glide);
+            next.begin (following, carry.glide);
         processChunk<numChannels> (state, chunkIo, n, block, toneGlides, controls, modulations[k & 1], coefficients,
-                                   following > 0 ? &*run : nullptr, carry, sumIn, sumOut);
+                                   following > 0 ? &next : nullptr, carry, sumIn, sumOut);
         if (following > 0)
-            run->finish (carry);
+            next.finish (carry);
     }
 
     modulation.sources = carry.sources;

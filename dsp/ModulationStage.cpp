@@ -16,15 +16,18 @@ namespace brindle::inline BRINDLE_TARGET::chunk
 
 namespace
 {
-// The delay times are worked out in groups of 32 samples, each a loop of a fixed count, which the
-// compiler vectorises whatever the chunk's length: a loop over a count known only at run time it
-// left scalar below 16 samples (32 with AVX-512). Smaller groups cost more in checks than they save.
+// The delay times are worked out in groups of 32 samples, then of 16 for the rest, each a loop of a
+// fixed count, which the compiler vectorises whatever the chunk's length: a loop over a count known
+// only at run time it left scalar below 16 samples (32 with AVX-512). Smaller groups cost more in
+// checks than they save.
 constexpr int kGroup = 32;
-static_assert (size % kGroup == 0);
+constexpr int kLastGroup = 16;
+static_assert (size % kGroup == 0 && kGroup % kLastGroup == 0);
 
+// How far the groups reach for a chunk of n samples.
 constexpr int roundUpToGroup (int n)
 {
-    return (n + kGroup - 1) / kGroup * kGroup;
+    return (n + kLastGroup - 1) / kLastGroup * kLastGroup;
 }
 
 void padToGroup (float* values, int n)
@@ -62,6 +65,74 @@ void ModulationRun<numChannels>::pinGlidedControls()
     }
 }
 
+// Samples from … from + count − 1 of findDelayTimes (below), sample by sample.
+template <int numChannels>
+template <int count>
+void ModulationRun<numChannels>::delayTimesBySample (int from, const ModulationCarry& carry,
+                                                     std::uint8_t (&doubtful)[2][chunk::size])
+{
+    const float fs = carry.fs;
+    const float baseDelay = carry.constants.baseDelay;
+    for (int i = from; i < from + count; ++i)
+    {
+        const float wow = wowDepth (slowWander[i], wobble[i], fs);
+        const float jitter = scrapeDepth (scrape[i], wobble[i], fs);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const FloatChoice sine (preciseSine (c == 0 ? wowPhase[i] : wowPhase[i] + wowOffset[i]));
+            const float inner = delayTime (sine.inner, wow, baseDelay, jitter);
+            const float outer = delayTime (sine.outer, wow, baseDelay, jitter);
+            m.delayTime[c][i] = sine.upper ? outer : inner;
+            doubtful[c][i] = sine.close & (inner != outer);
+        }
+        m.flutterDepth[i] = flutterDepth (fastWander[i], wobble[i]);
+        if (numChannels == 2)
+            m.flutterPhase[1][i] = m.flutterPhase[0][i] + flutterOffset[i];
+    }
+}
+
+// The same with both channels' sines in one loop of numChannels · count lanes: for 16 samples
+// alone the compiler took half-width vectors.
+template <int numChannels>
+template <int count>
+void ModulationRun<numChannels>::delayTimesByLane (int from, const ModulationCarry& carry,
+                                                   std::uint8_t (&doubtful)[2][chunk::size])
+{
+    const float fs = carry.fs;
+    const float baseDelay = carry.constants.baseDelay;
+    constexpr int lanes = numChannels * count;
+    alignas (64) float phase[lanes], wow[lanes], jitter[lanes], time[lanes];
+    alignas (64) std::uint8_t close[lanes];
+    for (int i = 0; i < count; ++i)
+    {
+        const int at = from + i;
+        wow[i] = wowDepth (slowWander[at], wobble[at], fs);
+        jitter[i] = scrapeDepth (scrape[at], wobble[at], fs);
+        phase[i] = wowPhase[at];
+        if (numChannels == 2)
+        {
+            wow[count + i] = wow[i];
+            jitter[count + i] = jitter[i];
+            phase[count + i] = wowPhase[at] + wowOffset[at];
+            m.flutterPhase[1][at] = m.flutterPhase[0][at] + flutterOffset[at];
+        }
+        m.flutterDepth[at] = flutterDepth (fastWander[at], wobble[at]);
+    }
+    for (int j = 0; j < lanes; ++j)
+    {
+        const FloatChoice sine (preciseSine (phase[j]));
+        const float inner = delayTime (sine.inner, wow[j], baseDelay, jitter[j]);
+        const float outer = delayTime (sine.outer, wow[j], baseDelay, jitter[j]);
+        time[j] = sine.upper ? outer : inner;
+        close[j] = sine.close & (inner != outer);
+    }
+    for (int c = 0; c < numChannels; ++c)
+    {
+        std::memcpy (m.delayTime[c] + from, time + c * count, sizeof (float) * count);
+        std::memcpy (doubtful[c] + from, close + c * count, count);
+    }
+}
+
 // Plain arithmetic per sample, which the compiler runs as many samples at a time as the instruction
 // set's vectors hold: the depths, the delay times from the wow sine (see WowSine.h) and the flutter.
 // Where the sine may round the other way from the library's sinf and that would change the delay
@@ -73,23 +144,16 @@ void ModulationRun<numChannels>::findDelayTimes (const ModulationCarry& carry)
     const float fs = carry.fs;
     const float baseDelay = carry.constants.baseDelay;
     alignas (16) std::uint8_t doubtful[2][chunk::size];
-    for (int group = 0; group < padded; group += kGroup)
-        for (int i = group; i < group + kGroup; ++i)
-        {
-            const float wow = wowDepth (slowWander[i], wobble[i], fs);
-            const float jitter = scrapeDepth (scrape[i], wobble[i], fs);
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const FloatChoice sine (preciseSine (c == 0 ? wowPhase[i] : wowPhase[i] + wowOffset[i]));
-                const float inner = delayTime (sine.inner, wow, baseDelay, jitter);
-                const float outer = delayTime (sine.outer, wow, baseDelay, jitter);
-                m.delayTime[c][i] = sine.upper ? outer : inner;
-                doubtful[c][i] = sine.close & (inner != outer);
-            }
-            m.flutterDepth[i] = flutterDepth (fastWander[i], wobble[i]);
-            if (numChannels == 2)
-                m.flutterPhase[1][i] = m.flutterPhase[0][i] + flutterOffset[i];
-        }
+    int group = 0;
+    for (; group + kGroup <= padded; group += kGroup)
+        delayTimesBySample<kGroup> (group, carry, doubtful);
+    for (; group < padded; group += kLastGroup)
+    {
+        if constexpr ((simd::lanesOf<simd::Wide>) > 4)
+            delayTimesByLane<kLastGroup> (group, carry, doubtful);
+        else
+            delayTimesBySample<kLastGroup> (group, carry, doubtful);
+    }
 
     // The doubtful ones looked for four flags at a time.
     for (int c = 0; c < numChannels; ++c)

@@ -40,6 +40,13 @@ void OS4::design (double fs, double fc)
             polyByTap[m][p] = poly[p][m];
         }
 
+    for (int j = 0; j < 64; ++j)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            spreadPoly[j][lane] = poly[j / 16][j % 16];
+            spreadH[j][lane] = h[j];
+        }
+
     for (float& v : upHistory)
         v = 0.0f;
     for (float& v : downHistory)

@@ -13,6 +13,10 @@ struct OS4
     float poly[4][16] {};
     // poly by tap: the four phases of tap m side by side, as the single-sample step reads them.
     alignas (16) float polyByTap[16][4] {};
+    // poly[j / 16][j % 16] and h[j] each in four lanes, for block filters whose vectors load them
+    // cheaper than they broadcast them (OS4Blocks.h).
+    alignas (16) float spreadPoly[64][4] {};
+    alignas (16) float spreadH[64][4] {};
     float upHistory[16] {};
     int upPos = 0;
     float downHistory[64] {};

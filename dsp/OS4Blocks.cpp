@@ -57,21 +57,25 @@ template <typename V, int groups>
             simd::store (y.at (p) + i + width * g, acc[g][p]);
 }
 
-// A decimation pass handles `vectors` groups spaced 16 samples apart: their sums are independent (more
-// of them overlap in the processor) and they read disjoint inputs (nothing for the compiler to share
-// and spill). Each output still sums its taps in the single-sample order.
+// A decimation pass handles `vectors` groups `spacing` samples apart, in each of `channels` channels:
+// their sums are independent (more of them overlap in the processor) and share the coefficient
+// loads. Spaced 16 apart, the groups of a channel read disjoint inputs (nothing for the compiler to
+// share and spill). Each output still sums its taps in the single-sample order.
 constexpr int kSpacing = 16;
 
-// Decimated samples of the groups at i, i + 16, …: tap j = 4a + b weighs sub-sample 3 − b of the
-// base sample a before.
-template <typename V, int vectors>
-[[gnu::noinline]] void decimate (const OS4::Streams& o, int i, const OS4Coefficients& coefficients, float* out)
+// Decimated samples of the groups at i, i + spacing, …: tap j = 4a + b weighs sub-sample 3 − b of
+// the base sample a before.
+template <typename V, int vectors, int spacing, int channels>
+[[gnu::noinline]] void decimate (OS4::Streams* const* o, int i, const OS4Coefficients& coefficients, float* const* out)
 {
-    V acc[vectors];
-    for (V& a : acc)
-        a = simd::VectorTraits<V>::constant (0.0f);
-
-    const float* const at = o.at (0) + i;
+    V acc[channels][vectors];
+    const float* at[channels];
+    for (int c = 0; c < channels; ++c)
+    {
+        for (V& a : acc[c])
+            a = simd::VectorTraits<V>::constant (0.0f);
+        at[c] = o[c]->at (0) + i;
+    }
     constexpr int stride = OS4::historyLength + OS4::maxBlock; // from one stream to the next
 
     // Two taps' worth of base samples per pass: fully unrolled, the compiler hoists every coefficient
@@ -80,57 +84,66 @@ template <typename V, int vectors>
     for (int pair = 0; pair < 16; pair += 2)
         for (int a = pair; a < pair + 2; ++a)
             for (int b = 0; b < 4; ++b)
-                for (int v = 0; v < vectors; ++v)
-                    acc[v] = acc[v] + coefficients.decimation<V> (4 * a + b)
-                                          * simd::load<V> (at + stride * (3 - b) + kSpacing * v - a);
+            {
+                const V coefficient = coefficients.decimation<V> (4 * a + b);
+                for (int c = 0; c < channels; ++c)
+                    for (int v = 0; v < vectors; ++v)
+                        acc[c][v] =
+                            acc[c][v] + coefficient * simd::load<V> (at[c] + stride * (3 - b) + spacing * v - a);
+            }
 
-    for (int v = 0; v < vectors; ++v)
-        simd::store (out + i + kSpacing * v, acc[v]);
+    for (int c = 0; c < channels; ++c)
+        for (int v = 0; v < vectors; ++v)
+            simd::store (out[c] + i + spacing * v, acc[c][v]);
 }
 
-// Runs of `vectors` passes of groups of V's width cover kSpacing · vectors samples at a time: four
-// passes where the block is long enough, then two, then one, then four-sample groups for the rest.
-template <typename V, int vectors>
-int decimateRuns (const OS4::Streams& o, int from, int padded, const OS4Coefficients& coefficients, float* out)
+// Runs of passes covering spacing · vectors samples at a time, from `from` while they fit in padded.
+template <typename V, int vectors, int spacing, int channels>
+int decimateRuns (OS4::Streams* const* o, int from, int padded, const OS4Coefficients& coefficients, float* const* out)
 {
-    constexpr int span = kSpacing * vectors;
-    constexpr int width = simd::lanesOf<V>;
+    constexpr int span = spacing * vectors;
     int i = from;
-    if constexpr (vectors == 1)
-    {
-        for (; i + width <= padded; i += width)
-            decimate<V, 1> (o, i, coefficients, out);
-    }
-    else
-    {
-        for (; i + span <= padded; i += span)
-            for (int q = 0; q < kSpacing; q += width)
-                decimate<V, vectors> (o, i + q, coefficients, out);
-    }
+    for (; i + span <= padded; i += span)
+        for (int q = 0; q < spacing; q += simd::lanesOf<V>)
+            decimate<V, vectors, spacing, channels> (o, i + q, coefficients, out);
     return i;
 }
 
-void decimateAll (const OS4::Streams& o, int padded, const OS4Coefficients& coefficients, float* out)
+// Channel by channel four or two passes spaced 16 apart where the block is long enough; the rest of
+// both channels together where vectors are wide, so that a short block's few groups still share
+// their coefficient loads.
+template <int channels>
+void decimateAll (OS4::Streams* const* o, int padded, const OS4Coefficients& coefficients, float* const* out)
 {
-    int i = decimateRuns<Wide, 4> (o, 0, padded, coefficients, out);
-    i = decimateRuns<Wide, 2> (o, i, padded, coefficients, out);
-    i = decimateRuns<Wide, 1> (o, i, padded, coefficients, out);
-    decimateRuns<Float4, 1> (o, i, padded, coefficients, out);
+    constexpr int width = simd::lanesOf<Wide>;
+    int i = 0;
+    for (int c = 0; c < channels; ++c)
+    {
+        i = decimateRuns<Wide, 4, kSpacing, 1> (o + c, 0, padded, coefficients, out + c);
+        i = decimateRuns<Wide, 2, kSpacing, 1> (o + c, i, padded, coefficients, out + c);
+    }
+    if constexpr (width > 4)
+    {
+        i = decimateRuns<Wide, 2, width, channels> (o, i, padded, coefficients, out);
+        i = decimateRuns<Wide, 1, width, channels> (o, i, padded, coefficients, out);
+        decimateRuns<Float4, 1, 4, channels> (o, i, padded, coefficients, out);
+    }
+    else
+    {
+        // Four-lane vectors: four adjacent groups of both channels at once spill.
+        for (int c = 0; c < channels; ++c)
+            decimateRuns<Wide, 1, width, 1> (o + c, i, padded, coefficients, out + c);
+    }
 }
 } // namespace
 
 OS4Coefficients::OS4Coefficients (const OS4& os)
-{
 #if defined(BRINDLE_SIMD_AVX)
-    poly = &os.poly[0][0];
-    h = os.h;
+    : poly (&os.poly[0][0]), h (os.h)
 #else
-    for (int j = 0; j < 64; ++j)
-    {
-        simd::store (spreadInterpolation[j], simd::broadcast (os.poly[j / 16][j % 16]));
-        simd::store (spreadDecimation[j], simd::broadcast (os.h[j]));
-    }
+    : spreadPoly (os.spreadPoly), spreadH (os.spreadH)
 #endif
+{
 }
 
 void upsampleBlock (OS4& os, const float* x, int n, OS4::Streams& y, const OS4Coefficients& coefficients)
@@ -179,24 +192,30 @@ void upsampleBlock (OS4& os, const float* x, int n, OS4::Streams& y, const OS4Co
     for (; i < padded; i += 4)
         interpolate<Float4, 1> (line + past, i, coefficients, y);
 
-    for (int j = n > 16 ? n - 16 : 0; j < n; ++j)
-        upHistory[(upPos + j) & 15] = x[j];
-    upPos = (upPos + n) & 15;
+    // Back into the ring: the 16 newest inputs (some of them from before the block when it is short,
+    // rewritten unchanged), read from a doubled copy where they lie in the ring's order.
+    const int position = (upPos + n) & 15;
+    upPos = position;
+    alignas (16) float newest[32];
+    const float* const last = line + past + n - 16;
+    for (int i = 0; i < 16; i += 4)
+    {
+        const Float4 values = simd::load (last + i);
+        simd::store (newest + i, values);
+        simd::store (newest + 16 + i, values);
+    }
+    for (int i = 0; i < 16; i += 4)
+        simd::store (upHistory + i, simd::load (newest + 16 - position + i));
 }
 
-void downsampleBlock (OS4& os, OS4::Streams& o, int n, float* out, const OS4Coefficients& coefficients)
+namespace
 {
-    auto& downHistory = os.downHistory;
-    int& downPos = os.downPos;
-    if (n < 4)
-    {
-        for (int i = 0; i < 4; ++i)
-            out[i] = i < n ? os.downsample ({ o.at (0)[i], o.at (1)[i], o.at (2)[i], o.at (3)[i] }) : 0.0f;
-        return;
-    }
-
-    // The 16 earlier base samples' sub-samples go in front of each stream: the ring holds them
-    // base sample by base sample, the streams sub-sample phase by phase.
+// The 16 earlier base samples' sub-samples go in front of each stream: the ring holds them base
+// sample by base sample, the streams sub-sample phase by phase.
+void historyIntoStreams (const OS4& os, OS4::Streams& o)
+{
+    const auto& downHistory = os.downHistory;
+    const int downPos = os.downPos;
     if ((downPos & 3) == 0)
     {
         for (int a = 16; a > 0; a -= 4)
@@ -215,11 +234,15 @@ void downsampleBlock (OS4& os, OS4::Streams& o, int n, float* out, const OS4Coef
             for (int q = 0; q < 4; ++q)
                 o.at (q)[-a] = downHistory[(downPos - 4 * a + q) & 63];
     }
+}
 
-    decimateAll (o, roundUpToFour (n), coefficients, out);
-
-    // Back into the ring: the 16 newest base samples, some of them from before the block when it
-    // is short (rewritten unchanged).
+// Back into the ring: the 16 newest base samples, some of them from before the block when it is
+// short (rewritten unchanged).
+void historyFromStreams (OS4& os, const OS4::Streams& o, int n)
+{
+    auto& downHistory = os.downHistory;
+    // A copy: the vector stores into the ring could otherwise change it for all the compiler knows.
+    const int downPos = os.downPos;
     if ((downPos & 3) == 0)
     {
         for (int i = n - 16; i < n; i += 4)
@@ -238,7 +261,42 @@ void downsampleBlock (OS4& os, OS4::Streams& o, int n, float* out, const OS4Coef
             for (int q = 0; q < 4; ++q)
                 downHistory[(downPos + 4 * i + q) & 63] = o.at (q)[i];
     }
-    downPos = (downPos + 4 * n) & 63;
+    os.downPos = (downPos + 4 * n) & 63;
+}
+} // namespace
+
+void downsampleBlocks (OS4* const* os, OS4::Streams* const* o, int channels, int n, float* const* out,
+                       const OS4Coefficients& coefficients)
+{
+    if (n < 4)
+    {
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 4; ++i)
+            {
+                const OS4::Streams& streams = *o[c];
+                out[c][i] = i < n ? os[c]->downsample ({ streams.at (0)[i], streams.at (1)[i], streams.at (2)[i],
+                                                         streams.at (3)[i] })
+                                  : 0.0f;
+            }
+        return;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        historyIntoStreams (*os[c], *o[c]);
+    if (channels == 2)
+        decimateAll<2> (o, roundUpToFour (n), coefficients, out);
+    else
+        decimateAll<1> (o, roundUpToFour (n), coefficients, out);
+    for (int c = 0; c < channels; ++c)
+        historyFromStreams (*os[c], *o[c], n);
+}
+
+void downsampleBlock (OS4& os, OS4::Streams& o, int n, float* out, const OS4Coefficients& coefficients)
+{
+    OS4* const one[1] = { &os };
+    OS4::Streams* const streams[1] = { &o };
+    float* const to[1] = { out };
+    downsampleBlocks (one, streams, 1, n, to, coefficients);
 }
 
 } // namespace brindle::inline BRINDLE_TARGET

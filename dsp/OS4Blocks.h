@@ -6,9 +6,9 @@
 namespace brindle::inline BRINDLE_TARGET
 {
 
-// The oversampler's coefficients as the block filters read them. With SSE and NEON each one is spread
-// across a vector's four lanes once per run of block calls, since a broadcast there costs more than a
-// load; with AVX a broadcast load is as cheap as a load, so the filters read the oversampler's own.
+// The oversampler's coefficients as the block filters read them. With SSE and NEON each one comes
+// spread across a vector's four lanes (the oversampler keeps them so from its design), since a
+// broadcast there costs more than a load; with AVX a broadcast load is as cheap as a load.
 class OS4Coefficients
 {
 public:
@@ -21,7 +21,7 @@ public:
 #if defined(BRINDLE_SIMD_AVX)
         return simd::VectorTraits<V>::constant (poly[j]);
 #else
-        return simd::loadAligned (spreadInterpolation[j]);
+        return simd::loadAligned (spreadPoly[j]);
 #endif
     }
 
@@ -31,7 +31,7 @@ public:
 #if defined(BRINDLE_SIMD_AVX)
         return simd::VectorTraits<V>::constant (h[j]);
 #else
-        return simd::loadAligned (spreadDecimation[j]);
+        return simd::loadAligned (spreadH[j]);
 #endif
     }
 
@@ -40,8 +40,8 @@ private:
     const float* poly;
     const float* h;
 #else
-    alignas (16) float spreadInterpolation[64][4];
-    alignas (16) float spreadDecimation[64][4];
+    const float (*spreadPoly)[4];
+    const float (*spreadH)[4];
 #endif
 };
 
@@ -51,5 +51,10 @@ private:
 // out up to the next multiple of four.
 void upsampleBlock (OS4& os, const float* x, int n, OS4::Streams& y, const OS4Coefficients& coefficients);
 void downsampleBlock (OS4& os, OS4::Streams& o, int n, float* out, const OS4Coefficients& coefficients);
+
+// downsampleBlock for `channels` (1 or 2) oversamplers designed alike, the samples of one block each:
+// their filters run together, on the coefficients of the first.
+void downsampleBlocks (OS4* const* os, OS4::Streams* const* o, int channels, int n, float* const* out,
+                       const OS4Coefficients& coefficients);
 
 } // namespace brindle::inline BRINDLE_TARGET

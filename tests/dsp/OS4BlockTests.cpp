@@ -129,4 +129,41 @@ TEST (OS4Blocks, PairedStepsGiveTheSingleStepsResults)
     }
 }
 
+TEST (OS4Blocks, BothChannelsTogetherGiveEachChannelAlone)
+{
+    const std::vector<int> sizes { 16, 5, 64, 7, 16, 1, 33, 4, 63, 24, 48 };
+    const std::vector<float> input[2] = { noise (900, 11), noise (900, 12) };
+    brindle::OS4 alone[2] = { designed48k(), designed48k() };
+    const std::vector<float> expected[2] = { inBlocks (alone[0], input[0], sizes), inBlocks (alone[1], input[1], sizes) };
+
+    brindle::OS4 together[2] = { designed48k(), designed48k() };
+    const brindle::OS4Coefficients coefficients (together[0]);
+    std::vector<float> actual[2] = { std::vector<float> (input[0].size() + 4), std::vector<float> (input[1].size() + 4) };
+    size_t next = 0;
+    for (int start = 0; start < (int) input[0].size();)
+    {
+        const int n = std::min (sizes[next++ % sizes.size()], (int) input[0].size() - start);
+        brindle::OS4::Streams streams[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            brindle::upsampleBlock (together[c], input[c].data() + start, n, streams[c], coefficients);
+            for (int p = 0; p < 4; ++p)
+                for (int i = 0; i < n; ++i)
+                    streams[c].at (p)[i] = shaped (streams[c].at (p)[i]);
+        }
+        brindle::OS4* const oversamplers[2] = { &together[0], &together[1] };
+        brindle::OS4::Streams* const both[2] = { &streams[0], &streams[1] };
+        float* const out[2] = { actual[0].data() + start, actual[1].data() + start };
+        brindle::downsampleBlocks (oversamplers, both, 2, n, out, coefficients);
+        start += n;
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        actual[c].resize (input[c].size());
+        EXPECT_EQ (actual[c], expected[c]);
+        EXPECT_TRUE (sameState (together[c], alone[c]));
+    }
+}
+
 } // namespace
