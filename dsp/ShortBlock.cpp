@@ -11,22 +11,87 @@
 #include <array>
 #include <cmath>
 
-namespace brindle::inline BRINDLE_TARGET::chunk
+namespace brindle::inline BRINDLE_TARGET::shortblock
 {
 
 namespace
 {
 using simd::Float4;
 
+// The controls of one sample of a short block: the glided wobble and mix and the tone values that
+// follow from its wear and drive.
+struct ShortControls
+{
+    float wobble, mix;
+    float aHF, t0, makeUp, compAmount, bumpGain, hissGain, k, h;
+
+    void setTone (const SampleControls& c)
+    {
+        aHF = c.aHF;
+        t0 = c.t0;
+        makeUp = c.makeUp;
+        compAmount = c.compAmount;
+        bumpGain = c.bumpGain;
+        hissGain = c.hissGain;
+        k = c.k;
+        h = c.h;
+    }
+};
+
+constexpr int kMaxShort = 3;
+
+// Each sample's controls, as the block stages would see them: the glide stepped sample by sample and
+// pinned to the range; with wear or drive moving, the tone values four samples at a time, the run padded
+// by holding the last sample.
+void shortControls (const BlockConstants& block, float fs, const SampleControls* heldTone, const ControlRamp& ramp,
+                    int n, ShortControls (&out)[kMaxShort])
+{
+    if (! ramp.moves())
+    {
+        const GlidedControls held = ramp.peek();
+        out[0].wobble = held.wobble;
+        out[0].mix = held.mix;
+        out[0].setTone (*heldTone);
+        for (int i = 1; i < n; ++i)
+            out[i] = out[0];
+        return;
+    }
+
+    ControlRamp glide = ramp;
+    alignas (16) float wear[4], drive[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const GlidedControls value = i < n ? glide.advance() : glide.current();
+        wear[i] = value.wear;
+        drive[i] = value.drive;
+        if (i < n)
+        {
+            out[i].wobble = value.wobble;
+            out[i].mix = value.mix;
+        }
+    }
+    if (heldTone != nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i].setTone (*heldTone);
+        return;
+    }
+    ControlRun run;
+    sampleControls (block, fs, wear, drive, 4, run);
+    for (int i = 0; i < n; ++i)
+        out[i] = { out[i].wobble, out[i].mix,   run.aHF[i],      run.t0[i], run.makeUp[i],
+                   run.compAmount[i], run.bumpGain[i], run.hissGain[i], run.k[i],  run.h[i] };
+}
+
 // The delay line, head bump and compressor of one channel for one sample: the saturator's input.
 float frontSample (ChannelState& channel, float x, float delaySamples, const BlockConstants& block,
-                   const ControlRun& controls, int i)
+                   const ShortControls& controls)
 {
     DelayLine& line = channel.delay;
     const float y = delayLineStep (line.samples, line.writePos, line.length, x, delaySamples);
-    const float yb = channel.headBump.step (y, block.aBump, controls.bumpGain[i]);
+    const float yb = channel.headBump.step (y, block.aBump, controls.bumpGain);
     const float envelope = channel.compressor.follow (yb, block.attackCoefficient, block.releaseCoefficient);
-    return compress (yb, envelope, controls.compAmount[i]);
+    return compress (yb, envelope, controls.compAmount);
 }
 
 // The saturator on each channel's four sub-samples, side by side, in the same closed form as the block
@@ -35,10 +100,10 @@ float frontSample (ChannelState& channel, float x, float delaySamples, const Blo
 // both channels at once where a vector holds eight lanes.
 template <int numChannels>
 void saturateSubSamples (Channels& channels, std::array<float, 4> (&sub)[2], const HysteresisSteps& steps,
-                         const ControlRun& controls, int i)
+                         const ShortControls& controls)
 {
-    const Float4 k = simd::broadcast (controls.k[i]), t0 = simd::broadcast (controls.t0[i]);
-    const Float4 h = simd::broadcast (controls.h[i]), a = simd::broadcast (steps.a);
+    const Float4 k = simd::broadcast (controls.k), t0 = simd::broadcast (controls.t0);
+    const Float4 h = simd::broadcast (controls.h), a = simd::broadcast (steps.a);
     const Float4 powers = simd::load (steps.powers);
     Float4 shifted[2], magnetisation[2];
     for (int c = 0; c < numChannels; ++c)
@@ -73,11 +138,11 @@ void saturateSubSamples (Channels& channels, std::array<float, 4> (&sub)[2], con
 
 // Make-up, DC blocker, hiss and high-frequency loss of one channel for one sample: the wet sample.
 float backSample (ChannelState& channel, float v, float hissDraw, const BlockConstants& block,
-                  const ControlRun& controls, int i)
+                  const ShortControls& controls)
 {
-    const float d = channel.dcBlocker.step (v * controls.makeUp[i]);
+    const float d = channel.dcBlocker.step (v * controls.makeUp);
     const float hiss = channel.hiss.step (hissDraw, block.aHiss);
-    return channel.hfLoss.step (d + controls.hissGain[i] * hiss, controls.aHF[i]);
+    return channel.hfLoss.step (d + controls.hissGain * hiss, controls.aHF);
 }
 
 #if defined(BRINDLE_SIMD_AVX)
@@ -151,14 +216,14 @@ void downsamplePair (OS4& left, const std::array<float, 4>& o0, OS4& right, cons
 // additions overlap.
 template <int numChannels>
 void saturateOversampled (Channels& channels, const float (&s)[2], const HysteresisSteps& steps,
-                          const ControlRun& controls, int i, float (&v)[2])
+                          const ShortControls& controls, float (&v)[2])
 {
     std::array<float, 4> sub[2];
     if constexpr (numChannels == 2)
         upsamplePair (channels[0].oversampler, s[0], channels[1].oversampler, s[1], sub);
     else
         sub[0] = channels[0].oversampler.upsample (s[0]);
-    saturateSubSamples<numChannels> (channels, sub, steps, controls, i);
+    saturateSubSamples<numChannels> (channels, sub, steps, controls);
     if constexpr (numChannels == 2)
         downsamplePair (channels[0].oversampler, sub[0], channels[1].oversampler, sub[1], v);
     else
@@ -166,17 +231,10 @@ void saturateOversampled (Channels& channels, const float (&s)[2], const Hystere
 }
 
 
-// The glided controls a short block's samples need, padded to four by holding the last.
-struct ShortControls
-{
-    alignas (16) float wobble[4], wear[4], drive[4], mix[4];
-};
-
 // One sample of a short block through the whole chain, written in place.
 template <int numChannels>
-void shortSample (EngineState& state, ModulationSources& sources, float* const* io, int i, const ShortControls& glided,
-                  const BlockConstants& block, const ControlRun& controls, const HysteresisSteps& steps,
-                  double& sumIn, double& sumOut)
+void shortSample (EngineState& state, ModulationSources& sources, float* const* io, int i, const ShortControls& controls,
+                  const BlockConstants& block, const HysteresisSteps& steps, double& sumIn, double& sumOut)
 {
     const float fs = state.sampleRate;
     ModulationState& modulation = state.modulation;
@@ -189,7 +247,7 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
     studio.wowLink.position = studio.wowLink.after (1, studio.options.linkedWow);
     const float linkShare = studio.wowLink.share (studio.wowLink.position);
 
-    const float wobble = glided.wobble[i];
+    const float wobble = controls.wobble;
     const float wow = wowDepth (sources.slowWander, wobble, fs);
     const float jitter = scrapeDepth (sources.scrape, wobble, fs);
     Channels& channels = state.channels;
@@ -200,7 +258,7 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
         const float x = io[c][i];
         sumIn += (double) x * (double) x;
         s[c] = frontSample (channels[(size_t) c], x, delayTime (std::sin (phase), wow, block.modulation.baseDelay, jitter),
-                            block, controls, i);
+                            block, controls);
     }
 
     // The input as it is, or its aligned copy from the delay line just written.
@@ -213,9 +271,9 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
     }
 
     float wet[2];
-    saturateOversampled<numChannels> (channels, s, steps, controls, i, wet);
+    saturateOversampled<numChannels> (channels, s, steps, controls, wet);
     for (int c = 0; c < numChannels; ++c)
-        wet[c] = backSample (channels[(size_t) c], wet[c], hissDraw[c], block, controls, i);
+        wet[c] = backSample (channels[(size_t) c], wet[c], hissDraw[c], block, controls);
 
     alignas (16) float phases[4] = { sources.flutterPhase, sources.flutterPhase + linkedOffset (kFlutterOffset, linkShare),
                                      0.0f, 0.0f };
@@ -224,39 +282,40 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
                                          simd::sin (simd::load (phases))));
     for (int c = 0; c < numChannels; ++c)
     {
-        const float out = dryWetMix (dry[c], glided.mix[i], wet[c], flutter[c]);
+        const float out = dryWetMix (dry[c], controls.mix, wet[c], flutter[c]);
         io[c][i] = out;
         sumOut += (double) out * (double) out;
     }
 }
-} // namespace
 
+// The whole chain sample by sample for blocks shorter than four samples, where the stages' set-up
+// would outweigh their work; the same steps, so the same results as the stages.
 template <int numChannels>
-void processShort (EngineState& state, float* const* io, int n, const BlockConstants& block, ControlRamp& glide,
-                   bool toneGlides, ControlRun& controls, double& sumIn, double& sumOut)
+void processShort (EngineState& state, float* const* io, int n, const BlockConstants& block,
+                   const SampleControls* heldTone, const ControlRamp& ramp, double& sumIn, double& sumOut)
 {
-    ShortControls glided;
-    for (int i = 0; i < 4; ++i)
-    {
-        const GlidedControls value = i < n ? glide.advance() : glide.current();
-        glided.wobble[i] = value.wobble;
-        glided.wear[i] = value.wear;
-        glided.drive[i] = value.drive;
-        glided.mix[i] = value.mix;
-    }
-    if (toneGlides)
-        sampleControls (block, state.sampleRate, glided.wear, glided.drive, 4, controls);
+    ShortControls controls[kMaxShort];
+    shortControls (block, state.sampleRate, heldTone, ramp, n, controls);
 
     ModulationSources sources = state.modulation.sources;
     const HysteresisSteps steps (block.aHyst);
     for (int i = 0; i < n; ++i)
-        shortSample<numChannels> (state, sources, io, i, glided, block, controls, steps, sumIn, sumOut);
+        shortSample<numChannels> (state, sources, io, i, controls[i], block, steps, sumIn, sumOut);
     state.modulation.sources = sources;
 }
+} // namespace
 
-template void processShort<1> (EngineState&, float* const*, int, const BlockConstants&, ControlRamp&, bool,
-                               ControlRun&, double&, double&);
-template void processShort<2> (EngineState&, float* const*, int, const BlockConstants&, ControlRamp&, bool,
-                               ControlRun&, double&, double&);
+} // namespace brindle::inline BRINDLE_TARGET::shortblock
 
-} // namespace brindle::inline BRINDLE_TARGET::chunk
+namespace brindle
+{
+// This copy's entry points for blocks of fewer than four samples, under the name Dispatch looks them up by.
+#if defined(BRINDLE_TARGET_AVX512)
+extern const EngineKernels avx512ShortKernels
+#elif defined(BRINDLE_TARGET_AVX2)
+extern const EngineKernels avx2ShortKernels
+#else
+extern const EngineKernels baselineShortKernels
+#endif
+    = { BRINDLE_TARGET::shortblock::processShort<1>, BRINDLE_TARGET::shortblock::processShort<2> };
+} // namespace brindle
