@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace brindle::inline BRINDLE_TARGET::shortblock
 {
@@ -145,72 +146,165 @@ float backSample (ChannelState& channel, float v, float hissDraw, const BlockCon
     return channel.hfLoss.step (d + controls.hissGain * hiss, controls.aHF);
 }
 
+// The interpolation reads the ring of 16 inputs newest first, a group of four at a time, with each
+// value broadcast from its lane: with the newest input at lane `newest` of its group, input m lies
+// groupsBack (newest, m) groups further back, at lane (newest − m) mod 4. One copy per lane of the
+// newest input, so that every lane is a constant.
+constexpr int groupsBack (int newest, int m)
+{
+    return m <= newest ? 0 : (m - newest + 3) / 4;
+}
+
+template <int lane>
+Float4 laneInAll (Float4 v)
+{
+    return simd::broadcast (simd::laneOf<lane> (v));
+}
+
+// Sums of one oversampler's taps times its inputs for the four phases, the taps in order, m = 0 (the
+// newest input) first: the products and order of OS4's own step.
+template <int newest>
+Float4 interpolate (const OS4& os, int group)
+{
+    Float4 groups[4];
+    for (int g = 0; g < 4; ++g)
+        groups[g] = simd::load (os.upHistory + 4 * ((group - g) & 3));
+    Float4 acc = simd::broadcast (0.0f);
+    [&]<int... m> (std::integer_sequence<int, m...>) {
+        ((acc = acc + simd::load (os.polyByTap[m]) * laneInAll<(newest - m) & 3> (groups[groupsBack (newest, m) & 3])),
+         ...);
+    }(std::make_integer_sequence<int, 16> {});
+    return acc;
+}
+
 #if defined(BRINDLE_SIMD_AVX)
-// The two channels' oversampler steps with the channels in the two halves of eight lanes: the same
-// products, added in the same order, as OS4's single-sample steps, so the same results.
-void upsamplePair (OS4& left, float x0, OS4& right, float x1, std::array<float, 4> (&y)[2])
+// Both channels at once, in the two halves of eight lanes.
+template <int newest>
+void interpolatePair (const OS4& left, const OS4& right, int group, std::array<float, 4> (&y)[2])
 {
     using simd::Float8;
-    left.upHistory[left.upPos & 15] = x0;
-    right.upHistory[right.upPos & 15] = x1;
-    Float8 acc = simd::broadcast<Float8> (0.0f);
-    for (int m = 0; m < 16; ++m)
+    Float8 groups[4];
+    for (int g = 0; g < 4; ++g)
     {
-        const Float8 taps = simd::combine (simd::load (left.polyByTap[m]), simd::load (right.polyByTap[m]));
-        const Float8 inputs = simd::combine (simd::broadcast (left.upHistory[(left.upPos - m) & 15]),
-                                             simd::broadcast (right.upHistory[(right.upPos - m) & 15]));
-        acc = acc + taps * inputs;
+        const int at = 4 * ((group - g) & 3);
+        groups[g] = simd::combine (simd::load (left.upHistory + at), simd::load (right.upHistory + at));
     }
-    left.upPos = (left.upPos + 1) & 15;
-    right.upPos = (right.upPos + 1) & 15;
+    Float8 acc = simd::broadcast<Float8> (0.0f);
+    [&]<int... m> (std::integer_sequence<int, m...>) {
+        ((acc = acc
+                + simd::combine (simd::load (left.polyByTap[m]), simd::load (right.polyByTap[m]))
+                      * simd::laneOfHalves<(newest - m) & 3> (groups[groupsBack (newest, m) & 3])),
+         ...);
+    }(std::make_integer_sequence<int, 16> {});
     simd::store (y[0].data(), simd::lowHalf (acc));
     simd::store (y[1].data(), simd::highHalf (acc));
 }
-
-void downsamplePair (OS4& left, const std::array<float, 4>& o0, OS4& right, const std::array<float, 4>& o1,
-                     float (&out)[2])
-{
-    using simd::Float8;
-    // The rings hold whole groups of four unless something stepped them one value at a time.
-    if (((left.downPos | right.downPos) & 3) != 0) [[unlikely]]
-    {
-        OS4::downsample (left, o0, right, o1, out);
-        return;
-    }
-    simd::store (left.downHistory + left.downPos, simd::load (o0.data()));
-    simd::store (right.downHistory + right.downPos, simd::load (o1.data()));
-    left.downPos = (left.downPos + 4) & 63;
-    right.downPos = (right.downPos + 4) & 63;
-
-    // Each channel's sum in the first lane of its half, its taps in order, j = 0 (the newest) first.
-    Float8 acc = simd::broadcast<Float8> (0.0f);
-    for (int j = 0; j < 64; j += 4)
-    {
-        const Float8 taps = simd::combine (simd::load (left.h + j), simd::load (right.h + j));
-        const Float8 history = simd::combine (simd::load (left.downHistory + ((left.downPos - 4 - j) & 63)),
-                                              simd::load (right.downHistory + ((right.downPos - 4 - j) & 63)));
-        const Float8 products = taps * simd::reversedHalves (history);
-        acc = acc + products;
-        acc = acc + simd::laneOfHalves<1> (products);
-        acc = acc + simd::laneOfHalves<2> (products);
-        acc = acc + simd::laneOfHalves<3> (products);
-    }
-    out[0] = simd::laneOf<0> (simd::lowHalf (acc));
-    out[1] = simd::laneOf<0> (simd::highHalf (acc));
-}
 #else
-// Without eight-lane vectors, the oversampler's own steps for two channels.
-void upsamplePair (OS4& left, float x0, OS4& right, float x1, std::array<float, 4> (&y)[2])
+template <int newest>
+void interpolatePair (const OS4& left, const OS4& right, int group, std::array<float, 4> (&y)[2])
 {
-    OS4::upsample (left, x0, right, x1, y);
-}
-
-void downsamplePair (OS4& left, const std::array<float, 4>& o0, OS4& right, const std::array<float, 4>& o1,
-                     float (&out)[2])
-{
-    OS4::downsample (left, o0, right, o1, out);
+    simd::store (y[0].data(), interpolate<newest> (left, group));
+    simd::store (y[1].data(), interpolate<newest> (right, group));
 }
 #endif
+
+// One input into each channel's interpolation ring and four oversampled values out. The channels'
+// rings move together unless the engine switched between mono and stereo; then OS4's own steps.
+template <int numChannels>
+void upsample (Channels& channels, const float (&x)[2], std::array<float, 4> (&y)[2])
+{
+    OS4& left = channels[0].oversampler;
+    OS4& right = channels[1].oversampler;
+    const int pos = left.upPos;
+    if constexpr (numChannels == 2)
+        if (right.upPos != pos) [[unlikely]]
+        {
+            OS4::upsample (left, x[0], right, x[1], y);
+            return;
+        }
+    left.upHistory[pos] = x[0];
+    if constexpr (numChannels == 2)
+        right.upHistory[pos] = x[1];
+
+    const auto run = [&]<int newest>() {
+        if constexpr (numChannels == 2)
+            interpolatePair<newest> (left, right, pos >> 2, y);
+        else
+            simd::store (y[0].data(), interpolate<newest> (left, pos >> 2));
+    };
+    switch (pos & 3)
+    {
+        case 0: run.template operator()<0>(); break;
+        case 1: run.template operator()<1>(); break;
+        case 2: run.template operator()<2>(); break;
+        default: run.template operator()<3>(); break;
+    }
+
+    left.upPos = (pos + 1) & 15;
+    if constexpr (numChannels == 2)
+        right.upPos = left.upPos;
+}
+
+// Four saturated values into each channel's decimation ring, one base-rate sample out: each sum over
+// the 64 taps in order, j = 0 (the newest value) first, as OS4's own step adds them. Both channels'
+// products side by side, so that each addition serves both sums, in lanes 0 and 1.
+template <int numChannels>
+void downsample (Channels& channels, const std::array<float, 4> (&o)[2], float (&out)[2])
+{
+    OS4& left = channels[0].oversampler;
+    OS4& right = channels[1].oversampler;
+    const int pos = left.downPos;
+    // The rings hold whole groups of four and move together, unless something stepped them otherwise.
+    if constexpr (numChannels == 2)
+    {
+        if (((pos & 3) != 0 || right.downPos != pos)) [[unlikely]]
+        {
+            OS4::downsample (left, o[0], right, o[1], out);
+            return;
+        }
+    }
+    else if ((pos & 3) != 0) [[unlikely]]
+    {
+        out[0] = left.downsample (o[0]);
+        return;
+    }
+    simd::store (left.downHistory + pos, simd::load (o[0].data()));
+    if constexpr (numChannels == 2)
+        simd::store (right.downHistory + pos, simd::load (o[1].data()));
+
+    Float4 acc = simd::broadcast (0.0f);
+#pragma GCC unroll 16
+    for (int j = 0; j < 64; j += 4)
+    {
+        const int at = (pos - j) & 63;
+        const Float4 products = simd::load (left.h + j) * simd::reversed (simd::load (left.downHistory + at));
+        if constexpr (numChannels == 2)
+        {
+            // Taps j and j + 1 of both channels, then j + 2 and j + 3.
+            const Float4 other = simd::load (right.h + j) * simd::reversed (simd::load (right.downHistory + at));
+            const Float4 first = simd::interleaveLow (products, other);
+            const Float4 second = simd::interleaveHigh (products, other);
+            acc = acc + first;
+            acc = acc + simd::highHalves (first, first);
+            acc = acc + second;
+            acc = acc + simd::highHalves (second, second);
+        }
+        else
+        {
+            acc = acc + products;
+            acc = acc + laneInAll<1> (products);
+            acc = acc + laneInAll<2> (products);
+            acc = acc + laneInAll<3> (products);
+        }
+    }
+    out[0] = simd::laneOf<0> (acc);
+    if constexpr (numChannels == 2)
+        out[1] = simd::laneOf<1> (acc);
+
+    left.downPos = (pos + 4) & 63;
+    if constexpr (numChannels == 2)
+        right.downPos = left.downPos;
+}
 
 // Both channels' oversamplers around the saturator; they run together, so that their chains of
 // additions overlap.
@@ -219,17 +313,10 @@ void saturateOversampled (Channels& channels, const float (&s)[2], const Hystere
                           const ShortControls& controls, float (&v)[2])
 {
     std::array<float, 4> sub[2];
-    if constexpr (numChannels == 2)
-        upsamplePair (channels[0].oversampler, s[0], channels[1].oversampler, s[1], sub);
-    else
-        sub[0] = channels[0].oversampler.upsample (s[0]);
+    upsample<numChannels> (channels, s, sub);
     saturateSubSamples<numChannels> (channels, sub, steps, controls);
-    if constexpr (numChannels == 2)
-        downsamplePair (channels[0].oversampler, sub[0], channels[1].oversampler, sub[1], v);
-    else
-        v[0] = channels[0].oversampler.downsample (sub[0]);
+    downsample<numChannels> (channels, sub, v);
 }
-
 
 // One sample of a short block through the whole chain, written in place.
 template <int numChannels>
