@@ -23,11 +23,16 @@ inline bool isFinite (float x)
     return (bits & 0x7F800000u) != 0x7F800000u;
 }
 
+inline float finiteOrZero (float x)
+{
+    return isFinite (x) ? x : 0.0f;
+}
+
 // Replaces every NaN or infinite sample with 0. Inline: hosts may call with a handful of samples.
 inline void silenceNonFinite (float* samples, int n)
 {
     for (int i = 0; i < n; ++i)
-        samples[i] = isFinite (samples[i]) ? samples[i] : 0.0f;
+        samples[i] = finiteOrZero (samples[i]);
 }
 
 // True when the channel's one-pole and hysteresis states are finite. A non-finite value anywhere

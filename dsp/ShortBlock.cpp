@@ -4,6 +4,7 @@
 
 #include "AlignedDry.h"
 #include "DelayLine.h"
+#include "FiniteGuard.h"
 #include "Random.h"
 #include "Simd.h"
 #include "VectorMath.h"
@@ -107,20 +108,23 @@ void saturateSubSamples (Channels& channels, std::array<float, 4> (&sub)[2], con
     const Float4 h = simd::broadcast (controls.h), a = simd::broadcast (steps.a);
     const Float4 powers = simd::load (steps.powers);
     Float4 shifted[2], magnetisation[2];
+    const Float4 b = simd::broadcast (steps.powers[0]), none = simd::broadcast (0.0f);
     for (int c = 0; c < numChannels; ++c)
     {
         Saturator<float>& saturator = channels[(size_t) c].saturator;
         const Float4 u = k * simd::load (sub[c].data());
-        alignas (16) float fromZero[4];
-        simd::store (fromZero, hysteresisPull (u, simd::shiftInLast (simd::broadcast (saturator.previous), u), a));
+        const Float4 pull = hysteresisPull (u, simd::shiftInLast (simd::broadcast (saturator.previous), u), a);
+        // c[p] = b·c[p − 1] + pull[p] in the lanes, one more lane right per pass: the first lane takes
+        // b·0 + pull[0], which is pull[0] exactly, and pass p settles lane p.
+        Float4 fromZero = pull;
         for (int p = 1; p < 4; ++p)
-            fromZero[p] = hysteresisFromZero (fromZero[p - 1], fromZero[p], steps.powers[0]);
+            fromZero = hysteresisFromZero (simd::shiftInLast (none, fromZero), pull, b);
 
-        const float start = saturator.magnetisation;
         shifted[c] = u + t0;
-        magnetisation[c] = powers * simd::broadcast (start) + simd::load (fromZero);
+        // Lane 3 is magnetisationAt (3, …): the state the next sample starts from.
+        magnetisation[c] = powers * simd::broadcast (saturator.magnetisation) + fromZero;
         saturator.previous = simd::laneOf<3> (u);
-        saturator.magnetisation = magnetisationAt (3, start, fromZero[3], steps);
+        saturator.magnetisation = simd::laneOf<3> (magnetisation[c]);
     }
 
 #if defined(BRINDLE_SIMD_AVX)
@@ -338,21 +342,21 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
     const float wow = wowDepth (sources.slowWander, wobble, fs);
     const float jitter = scrapeDepth (sources.scrape, wobble, fs);
     Channels& channels = state.channels;
+    float x[2] = { finiteguard::finiteOrZero (io[0][i]), numChannels == 2 ? finiteguard::finiteOrZero (io[1][i]) : 0.0f };
     float s[2];
     for (int c = 0; c < numChannels; ++c)
     {
         const float phase = c == 0 ? sources.wowPhase : sources.wowPhase + linkedOffset (kWowOffset, linkShare);
-        const float x = io[c][i];
-        sumIn += (double) x * (double) x;
-        s[c] = frontSample (channels[(size_t) c], x, delayTime (std::sin (phase), wow, block.modulation.baseDelay, jitter),
-                            block, controls);
+        sumIn += (double) x[c] * (double) x[c];
+        s[c] = frontSample (channels[(size_t) c], x[c],
+                            delayTime (std::sin (phase), wow, block.modulation.baseDelay, jitter), block, controls);
     }
 
     // The input as it is, or its aligned copy from the delay line just written.
-    float dry[2] = { io[0][i], numChannels == 2 ? io[1][i] : 0.0f };
+    float dry[2] = { x[0], x[1] };
     if (studio.dryAligning())
     {
-        const float* const input[2] = { io[0] + i, numChannels == 2 ? io[1] + i : nullptr };
+        const float* const input[2] = { x, x + 1 };
         float* const aligned[2] = { dry, dry + 1 };
         fillAlignedDry (channels, input, numChannels, 1, studio, aligned);
     }
@@ -384,11 +388,15 @@ void processShort (EngineState& state, float* const* io, int n, const BlockConst
     ShortControls controls[kMaxShort];
     shortControls (block, state.sampleRate, heldTone, ramp, n, controls);
 
+    // The sums and the sources go through registers, not through memory, from sample to sample.
     ModulationSources sources = state.modulation.sources;
+    double in = sumIn, out = sumOut;
     const HysteresisSteps steps (block.aHyst);
     for (int i = 0; i < n; ++i)
-        shortSample<numChannels> (state, sources, io, i, controls[i], block, steps, sumIn, sumOut);
+        shortSample<numChannels> (state, sources, io, i, controls[i], block, steps, in, out);
     state.modulation.sources = sources;
+    sumIn = in;
+    sumOut = out;
 }
 } // namespace
 

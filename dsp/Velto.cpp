@@ -88,8 +88,10 @@ void Velto::process (float* left, float* right, int numSamples)
     const int n = numSamples;
     const int numChannels = right != nullptr && right != left ? 2 : 1;
     float* const io[2] = { left, right };
-    for (int c = 0; c < numChannels; ++c)
-        finiteguard::silenceNonFinite (io[c], n);
+    // Short blocks take NaN and infinity as silence as they read each sample.
+    if (n >= kShortestBlock)
+        for (int c = 0; c < numChannels; ++c)
+            finiteguard::silenceNonFinite (io[c], n);
 
     ControlRamp& ramp = engineState.controls;
     ramp.begin (controls, n);
