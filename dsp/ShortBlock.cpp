@@ -165,14 +165,32 @@ Float4 laneInAll (Float4 v)
     return simd::broadcast (simd::laneOf<lane> (v));
 }
 
+// v with x in lane `lane`.
+template <int lane>
+Float4 withLane (Float4 v, float x)
+{
+    alignas (16) static constexpr std::int32_t mask[4] = { lane == 0 ? -1 : 0, lane == 1 ? -1 : 0, lane == 2 ? -1 : 0,
+                                                           lane == 3 ? -1 : 0 };
+    return simd::select (simd::fromBits (simd::loadInts (mask)), simd::broadcast (x), v);
+}
+
+// The ring's four groups, the newest first, with the new input x put in its lane here rather than read
+// back: a load of four values just after the store of one of them would wait for the store to complete.
+template <int newest>
+void ringGroups (const OS4& os, int group, float x, Float4 (&groups)[4])
+{
+    for (int g = 0; g < 4; ++g)
+        groups[g] = simd::load (os.upHistory + 4 * ((group - g) & 3));
+    groups[0] = withLane<newest> (groups[0], x);
+}
+
 // Sums of one oversampler's taps times its inputs for the four phases, the taps in order, m = 0 (the
 // newest input) first: the products and order of OS4's own step.
 template <int newest>
-Float4 interpolate (const OS4& os, int group)
+Float4 interpolate (const OS4& os, int group, float x)
 {
     Float4 groups[4];
-    for (int g = 0; g < 4; ++g)
-        groups[g] = simd::load (os.upHistory + 4 * ((group - g) & 3));
+    ringGroups<newest> (os, group, x, groups);
     Float4 acc = simd::broadcast (0.0f);
     [&]<int... m> (std::integer_sequence<int, m...>) {
         ((acc = acc + simd::load (os.polyByTap[m]) * laneInAll<(newest - m) & 3> (groups[groupsBack (newest, m) & 3])),
@@ -184,15 +202,15 @@ Float4 interpolate (const OS4& os, int group)
 #if defined(BRINDLE_SIMD_AVX)
 // Both channels at once, in the two halves of eight lanes.
 template <int newest>
-void interpolatePair (const OS4& left, const OS4& right, int group, std::array<float, 4> (&y)[2])
+void interpolatePair (const OS4& left, const OS4& right, int group, const float (&x)[2], std::array<float, 4> (&y)[2])
 {
     using simd::Float8;
+    Float4 leftGroups[4], rightGroups[4];
+    ringGroups<newest> (left, group, x[0], leftGroups);
+    ringGroups<newest> (right, group, x[1], rightGroups);
     Float8 groups[4];
     for (int g = 0; g < 4; ++g)
-    {
-        const int at = 4 * ((group - g) & 3);
-        groups[g] = simd::combine (simd::load (left.upHistory + at), simd::load (right.upHistory + at));
-    }
+        groups[g] = simd::combine (leftGroups[g], rightGroups[g]);
     Float8 acc = simd::broadcast<Float8> (0.0f);
     [&]<int... m> (std::integer_sequence<int, m...>) {
         ((acc = acc
@@ -205,10 +223,10 @@ void interpolatePair (const OS4& left, const OS4& right, int group, std::array<f
 }
 #else
 template <int newest>
-void interpolatePair (const OS4& left, const OS4& right, int group, std::array<float, 4> (&y)[2])
+void interpolatePair (const OS4& left, const OS4& right, int group, const float (&x)[2], std::array<float, 4> (&y)[2])
 {
-    simd::store (y[0].data(), interpolate<newest> (left, group));
-    simd::store (y[1].data(), interpolate<newest> (right, group));
+    simd::store (y[0].data(), interpolate<newest> (left, group, x[0]));
+    simd::store (y[1].data(), interpolate<newest> (right, group, x[1]));
 }
 #endif
 
@@ -226,15 +244,11 @@ void upsample (Channels& channels, const float (&x)[2], std::array<float, 4> (&y
             OS4::upsample (left, x[0], right, x[1], y);
             return;
         }
-    left.upHistory[pos] = x[0];
-    if constexpr (numChannels == 2)
-        right.upHistory[pos] = x[1];
-
     const auto run = [&]<int newest>() {
         if constexpr (numChannels == 2)
-            interpolatePair<newest> (left, right, pos >> 2, y);
+            interpolatePair<newest> (left, right, pos >> 2, x, y);
         else
-            simd::store (y[0].data(), interpolate<newest> (left, pos >> 2));
+            simd::store (y[0].data(), interpolate<newest> (left, pos >> 2, x[0]));
     };
     switch (pos & 3)
     {
@@ -243,6 +257,9 @@ void upsample (Channels& channels, const float (&x)[2], std::array<float, 4> (&y
         case 2: run.template operator()<2>(); break;
         default: run.template operator()<3>(); break;
     }
+    left.upHistory[pos] = x[0];
+    if constexpr (numChannels == 2)
+        right.upHistory[pos] = x[1];
 
     left.upPos = (pos + 1) & 15;
     if constexpr (numChannels == 2)
