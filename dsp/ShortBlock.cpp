@@ -141,12 +141,11 @@ void saturateSubSamples (Channels& channels, std::array<float, 4> (&sub)[2], con
         simd::store (sub[c].data(), saturated (shifted[c], t0, h, magnetisation[c]));
 }
 
-// Make-up, DC blocker, hiss and high-frequency loss of one channel for one sample: the wet sample.
-float backSample (ChannelState& channel, float v, float hissDraw, const BlockConstants& block,
-                  const ShortControls& controls)
+// Make-up, DC blocker, the hiss (stepped beforehand: it waits for nothing) and high-frequency loss of
+// one channel for one sample: the wet sample.
+float backSample (ChannelState& channel, float v, float hiss, const ShortControls& controls)
 {
     const float d = channel.dcBlocker.step (v * controls.makeUp);
-    const float hiss = channel.hiss.step (hissDraw, block.aHiss);
     return channel.hfLoss.step (d + controls.hissGain * hiss, controls.aHF);
 }
 
@@ -356,6 +355,15 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
     const float linkShare = studio.wowLink.share (studio.wowLink.position);
 
     const float wobble = controls.wobble;
+    // What waits for neither the input nor the saturator goes first, out of the way of the chain.
+    const Float4 flutter = flutterFactor (
+        simd::broadcast (flutterDepth (sources.fastWander, wobble)),
+        simd::sin (withLane<1> (simd::broadcast (sources.flutterPhase),
+                                sources.flutterPhase + linkedOffset (kFlutterOffset, linkShare))));
+    float hiss[2];
+    for (int c = 0; c < numChannels; ++c)
+        hiss[c] = state.channels[(size_t) c].hiss.step (hissDraw[c], block.aHiss);
+
     const float wow = wowDepth (sources.slowWander, wobble, fs);
     const float jitter = scrapeDepth (sources.scrape, wobble, fs);
     Channels& channels = state.channels;
@@ -381,16 +389,12 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
     float wet[2];
     saturateOversampled<numChannels> (channels, s, steps, controls, wet);
     for (int c = 0; c < numChannels; ++c)
-        wet[c] = backSample (channels[(size_t) c], wet[c], hissDraw[c], block, controls);
+        wet[c] = backSample (channels[(size_t) c], wet[c], hiss[c], controls);
 
-    alignas (16) float phases[4] = { sources.flutterPhase, sources.flutterPhase + linkedOffset (kFlutterOffset, linkShare),
-                                     0.0f, 0.0f };
-    alignas (16) float flutter[4];
-    simd::store (flutter, flutterFactor (simd::broadcast (flutterDepth (sources.fastWander, wobble)),
-                                         simd::sin (simd::load (phases))));
+    const float flutters[2] = { simd::laneOf<0> (flutter), simd::laneOf<1> (flutter) };
     for (int c = 0; c < numChannels; ++c)
     {
-        const float out = dryWetMix (dry[c], controls.mix, wet[c], flutter[c]);
+        const float out = dryWetMix (dry[c], controls.mix, wet[c], flutters[c]);
         io[c][i] = out;
         sumOut += (double) out * (double) out;
     }
