@@ -86,8 +86,8 @@ void shortControls (const BlockConstants& block, float fs, const SampleControls*
 }
 
 // The delay line, head bump and compressor of one channel for one sample: the saturator's input.
-float frontSample (ChannelState& channel, float x, float delaySamples, const BlockConstants& block,
-                   const ShortControls& controls)
+BRINDLE_STEP float frontSample (ChannelState& channel, float x, float delaySamples, const BlockConstants& block,
+                                const ShortControls& controls)
 {
     DelayLine& line = channel.delay;
     const float y = delayLineStep (line.samples, line.writePos, line.length, x, delaySamples);
