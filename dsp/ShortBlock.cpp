@@ -45,8 +45,8 @@ constexpr int kMaxShort = 3;
 // Each sample's controls, as the block stages would see them: the glide stepped sample by sample and
 // pinned to the range; with wear or drive moving, the tone values four samples at a time, the run padded
 // by holding the last sample.
-void shortControls (const BlockConstants& block, float fs, const SampleControls* heldTone, const ControlRamp& ramp,
-                    int n, ShortControls (&out)[kMaxShort])
+BRINDLE_STEP void shortControls (const BlockConstants& block, float fs, const SampleControls* heldTone,
+                                 const ControlRamp& ramp, int n, ShortControls (&out)[kMaxShort])
 {
     if (! ramp.moves())
     {
