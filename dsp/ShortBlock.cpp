@@ -81,8 +81,8 @@ BRINDLE_STEP void shortControls (const BlockConstants& block, float fs, const Sa
     ControlRun run;
     sampleControls (block, fs, wear, drive, 4, run);
     for (int i = 0; i < n; ++i)
-        out[i] = { out[i].wobble, out[i].mix,   run.aHF[i],      run.t0[i], run.makeUp[i],
-                   run.compAmount[i], run.bumpGain[i], run.hissGain[i], run.k[i],  run.h[i] };
+        out[i].setTone ({ .aHF = run.aHF[i], .t0 = run.t0[i], .makeUp = run.makeUp[i], .compAmount = run.compAmount[i],
+                          .bumpGain = run.bumpGain[i], .hissGain = run.hissGain[i], .k = run.k[i], .h = run.h[i] });
 }
 
 // The delay line, head bump and compressor of one channel for one sample: the saturator's input.
