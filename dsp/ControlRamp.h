@@ -2,7 +2,9 @@
 
 #include "Lanes.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace brindle
 {
@@ -86,8 +88,9 @@ struct ControlRamp
     // Wear or drive moving: the tone values derived from them change within the block.
     bool toneMoves() const { return ! (still (step.wear) && still (step.drive)); }
 
-    // A step of exactly zero (either sign); NaN moves.
-    static bool still (float stepValue) { return std::fpclassify (stepValue) == FP_ZERO; }
+    // A step of exactly zero (either sign); NaN moves. By the bits below the sign, which short blocks
+    // ask for every block: a shift and a test instead of fpclassify's chain of comparisons.
+    static bool still (float stepValue) { return (std::bit_cast<std::uint32_t> (stepValue) << 1) == 0; }
 
     // Each value pinned to 0…1: the repeated addition drifts past a long glide's end (wear 0 → 1 over
     // 48 000 samples would end at 1.000645). Values inside the range pass unchanged.

@@ -29,4 +29,7 @@ const char* nameOf (InstructionSet set);
 
 const EngineKernels& kernelsFor (InstructionSet set);
 
+// For blocks shorter than four samples.
+const EngineKernels& shortKernelsFor (InstructionSet set);
+
 } // namespace brindle

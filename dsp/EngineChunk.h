@@ -176,12 +176,6 @@ void tapeBack (Channels& channels, float* const* io, int n, const BlockConstants
                const Modulation& m, Work& work, double& sumOut, ModulationRun<numChannels>* next,
                ModulationCarry& carry);
 
-// The whole chain sample by sample for blocks shorter than four samples, where the stages' set-up
-// would outweigh their work; the same steps, so the same results as the stages.
-template <int numChannels>
-void processShort (EngineState& state, float* const* io, int n, const BlockConstants& block, ControlRamp& glide,
-                   bool toneGlides, ControlRun& controls, double& sumIn, double& sumOut);
-
 } // namespace chunk
 
 } // namespace brindle::inline BRINDLE_TARGET

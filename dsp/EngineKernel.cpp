@@ -48,12 +48,6 @@ void processChunks (EngineState& state, float* const* io, int numSamples, const 
     if (! toneGlides)
         controls.fill (*heldTone, roundUpToFour (std::min (numSamples, chunk::size)));
 
-    if (numSamples < 4)
-    {
-        chunk::processShort<numChannels> (state, io, numSamples, block, glide, toneGlides, controls, sumIn, sumOut);
-        return;
-    }
-
     ModulationState& modulation = state.modulation;
     chunk::ModulationCarry carry { glide,           modulation.sources,         block.modulation,
                                    state.sampleRate, modulation.wanderCountdown, modulation.rng,

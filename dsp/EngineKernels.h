@@ -25,4 +25,9 @@ extern const EngineKernels baselineKernels;
 extern const EngineKernels avx2Kernels;
 extern const EngineKernels avx512Kernels;
 
+// The same for blocks of one to three samples, which run sample by sample (ShortBlock.cpp).
+extern const EngineKernels baselineShortKernels;
+extern const EngineKernels avx2ShortKernels;
+extern const EngineKernels avx512ShortKernels;
+
 } // namespace brindle

@@ -23,11 +23,16 @@ inline bool isFinite (float x)
     return (bits & 0x7F800000u) != 0x7F800000u;
 }
 
+inline float finiteOrZero (float x)
+{
+    return isFinite (x) ? x : 0.0f;
+}
+
 // Replaces every NaN or infinite sample with 0. Inline: hosts may call with a handful of samples.
 inline void silenceNonFinite (float* samples, int n)
 {
     for (int i = 0; i < n; ++i)
-        samples[i] = isFinite (samples[i]) ? samples[i] : 0.0f;
+        samples[i] = finiteOrZero (samples[i]);
 }
 
 // True when the channel's one-pole and hysteresis states are finite. A non-finite value anywhere
@@ -36,10 +41,14 @@ inline void silenceNonFinite (float* samples, int n)
 // enough to tell, at a handful of instructions per block.
 inline bool stateIsFinite (const ChannelState& channel)
 {
-    return isFinite (channel.hfLoss.lowPass) && isFinite (channel.headBump.lowPass)
-           && isFinite (channel.compressor.envelope) && isFinite (channel.hiss.shaped) && isFinite (channel.dcBlocker.in)
-           && isFinite (channel.dcBlocker.out) && isFinite (channel.saturator.previous)
-           && isFinite (channel.saturator.magnetisation);
+    // x − x is +0 for a finite x and NaN otherwise, so the sum is zero exactly when all are finite:
+    // one test instead of one branch per value.
+    const auto zeroIfFinite = [] (float x) { return x - x; };
+    const float sum = zeroIfFinite (channel.hfLoss.lowPass) + zeroIfFinite (channel.headBump.lowPass)
+                      + zeroIfFinite (channel.compressor.envelope) + zeroIfFinite (channel.hiss.shaped)
+                      + zeroIfFinite (channel.dcBlocker.in) + zeroIfFinite (channel.dcBlocker.out)
+                      + zeroIfFinite (channel.saturator.previous) + zeroIfFinite (channel.saturator.magnetisation);
+    return sum == 0.0f;
 }
 
 // Clears the channel's recursive state and oversampler histories (not its delay line, which holds

@@ -20,6 +20,9 @@ constexpr double kMaxSampleRate = 1536000.0;
 
 constexpr float kDelayLineSeconds = 0.12f;
 
+// Shorter blocks run sample by sample: the stages' set-up would outweigh their work.
+constexpr int kShortestBlock = 4;
+
 // Sizing and filter design only; reset() clears the signal state.
 void sizeChannel (ChannelState& channel, int delayLength, double fs)
 {
@@ -68,7 +71,8 @@ bool Velto::useInstructionSet (InstructionSet set)
 {
     if (! isSupported (set))
         return false;
-    instructionSet = set;
+    kernels = &kernelsFor (set);
+    shortKernels = &shortKernelsFor (set);
     return true;
 }
 
@@ -84,8 +88,10 @@ void Velto::process (float* left, float* right, int numSamples)
     const int n = numSamples;
     const int numChannels = right != nullptr && right != left ? 2 : 1;
     float* const io[2] = { left, right };
-    for (int c = 0; c < numChannels; ++c)
-        finiteguard::silenceNonFinite (io[c], n);
+    // Short blocks take NaN and infinity as silence as they read each sample.
+    if (n >= kShortestBlock)
+        for (int c = 0; c < numChannels; ++c)
+            finiteguard::silenceNonFinite (io[c], n);
 
     ControlRamp& ramp = engineState.controls;
     ramp.begin (controls, n);
@@ -101,9 +107,11 @@ void Velto::process (float* left, float* right, int numSamples)
 
     double sumIn = 0.0;
     double sumOut = 0.0;
-    const EngineKernels& kernels = kernelsFor (instructionSet);
-    (numChannels == 2 ? kernels.stereo : kernels.mono) (engineState, io, n, block, heldTone, ramp, sumIn, sumOut);
-    restartNonFiniteChannels (io, numChannels, n, sumOut);
+    const EngineKernels& run = n < kShortestBlock ? *shortKernels : *kernels;
+    (numChannels == 2 ? run.stereo : run.mono) (engineState, io, n, block, heldTone, ramp, sumIn, sumOut);
+    const Channels& channels = engineState.channels;
+    if (! finiteguard::stateIsFinite (channels[0]) || (numChannels == 2 && ! finiteguard::stateIsFinite (channels[1])))
+        [[unlikely]] restartNonFiniteChannels (io, numChannels, n, sumOut);
 
     const double count = (double) n * numChannels;
     lastLevels = { (float) std::sqrt (sumIn / count), (float) std::sqrt (sumOut / count) };

@@ -54,8 +54,10 @@ private:
     EngineState engineState;
     BlockValues blockValues;
     Levels lastLevels;
-    // Which compiled copy of the hot stages runs: the widest the processor has, chosen once here.
-    InstructionSet instructionSet = widestInstructionSet();
+    // Which compiled copy of the hot stages runs (the widest the processor has, chosen once here), for
+    // blocks of four samples or more and for shorter ones.
+    const EngineKernels* kernels = &kernelsFor (widestInstructionSet());
+    const EngineKernels* shortKernels = &shortKernelsFor (widestInstructionSet());
 
     void restartNonFiniteChannels (float* const* io, int numChannels, int n, double& sumOut);
 };
