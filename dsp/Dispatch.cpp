@@ -82,16 +82,4 @@ const EngineKernels& kernelsFor (InstructionSet set)
     return baselineKernels;
 }
 
-const EngineKernels& shortKernelsFor (InstructionSet set)
-{
-#if defined(BRINDLE_DISPATCH)
-    if (set == InstructionSet::avx512)
-        return avx512ShortKernels;
-    if (set == InstructionSet::avx2)
-        return avx2ShortKernels;
-#endif
-    (void) set;
-    return baselineShortKernels;
-}
-
 } // namespace brindle

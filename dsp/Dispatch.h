@@ -29,7 +29,4 @@ const char* nameOf (InstructionSet set);
 
 const EngineKernels& kernelsFor (InstructionSet set);
 
-// For blocks shorter than four samples.
-const EngineKernels& shortKernelsFor (InstructionSet set);
-
 } // namespace brindle

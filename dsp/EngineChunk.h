@@ -178,4 +178,12 @@ void tapeBack (Channels& channels, float* const* io, int n, const BlockConstants
 
 } // namespace chunk
 
+namespace shortblock
+{
+// The whole chain sample by sample for blocks shorter than four samples (ShortBlock.cpp).
+template <int numChannels>
+void processShort (EngineState& state, float* const* io, int n, const BlockConstants& block,
+                   const SampleControls* heldTone, const ControlRamp& ramp, double& sumIn, double& sumOut);
+} // namespace shortblock
+
 } // namespace brindle::inline BRINDLE_TARGET

@@ -99,5 +99,6 @@ extern const EngineKernels avx2Kernels
 #else
 extern const EngineKernels baselineKernels
 #endif
-    = { BRINDLE_TARGET::processChunks<1>, BRINDLE_TARGET::processChunks<2> };
+    = { { BRINDLE_TARGET::processChunks<1>, BRINDLE_TARGET::processChunks<2> },
+        { BRINDLE_TARGET::shortblock::processShort<1>, BRINDLE_TARGET::shortblock::processShort<2> } };
 } // namespace brindle

@@ -14,20 +14,23 @@ using BlockKernel = void (*) (EngineState& state, float* const* io, int numSampl
                               const SampleControls* heldTone, const ControlRamp& ramp, double& sumIn,
                               double& sumOut);
 
-struct EngineKernels
+struct ChannelKernels
 {
     BlockKernel mono;
     BlockKernel stereo;
+};
+
+// The chunked stages for blocks of four samples or more, and the sample-by-sample chain
+// (ShortBlock.cpp) for blocks of one to three.
+struct EngineKernels
+{
+    ChannelKernels blocks;
+    ChannelKernels shortBlocks;
 };
 
 // One per compiled instruction set (Target.h); only those the processor has may run.
 extern const EngineKernels baselineKernels;
 extern const EngineKernels avx2Kernels;
 extern const EngineKernels avx512Kernels;
-
-// The same for blocks of one to three samples, which run sample by sample (ShortBlock.cpp).
-extern const EngineKernels baselineShortKernels;
-extern const EngineKernels avx2ShortKernels;
-extern const EngineKernels avx512ShortKernels;
 
 } // namespace brindle

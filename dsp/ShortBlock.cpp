@@ -400,6 +400,8 @@ void shortSample (EngineState& state, ModulationSources& sources, float* const* 
     }
 }
 
+} // namespace
+
 // The whole chain sample by sample for blocks shorter than four samples, where the stages' set-up
 // would outweigh their work; the same steps, so the same results as the stages.
 template <int numChannels>
@@ -419,19 +421,10 @@ void processShort (EngineState& state, float* const* io, int n, const BlockConst
     sumIn = in;
     sumOut = out;
 }
-} // namespace
+
+template void processShort<1> (EngineState&, float* const*, int, const BlockConstants&, const SampleControls*,
+                               const ControlRamp&, double&, double&);
+template void processShort<2> (EngineState&, float* const*, int, const BlockConstants&, const SampleControls*,
+                               const ControlRamp&, double&, double&);
 
 } // namespace brindle::inline BRINDLE_TARGET::shortblock
-
-namespace brindle
-{
-// This copy's entry points for blocks of fewer than four samples, under the name Dispatch looks them up by.
-#if defined(BRINDLE_TARGET_AVX512)
-extern const EngineKernels avx512ShortKernels
-#elif defined(BRINDLE_TARGET_AVX2)
-extern const EngineKernels avx2ShortKernels
-#else
-extern const EngineKernels baselineShortKernels
-#endif
-    = { BRINDLE_TARGET::shortblock::processShort<1>, BRINDLE_TARGET::shortblock::processShort<2> };
-} // namespace brindle

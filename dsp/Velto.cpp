@@ -72,7 +72,6 @@ bool Velto::useInstructionSet (InstructionSet set)
     if (! isSupported (set))
         return false;
     kernels = &kernelsFor (set);
-    shortKernels = &shortKernelsFor (set);
     return true;
 }
 
@@ -107,7 +106,7 @@ void Velto::process (float* left, float* right, int numSamples)
 
     double sumIn = 0.0;
     double sumOut = 0.0;
-    const EngineKernels& run = n < kShortestBlock ? *shortKernels : *kernels;
+    const ChannelKernels& run = n < kShortestBlock ? kernels->shortBlocks : kernels->blocks;
     (numChannels == 2 ? run.stereo : run.mono) (engineState, io, n, block, heldTone, ramp, sumIn, sumOut);
     const Channels& channels = engineState.channels;
     if (! finiteguard::stateIsFinite (channels[0]) || (numChannels == 2 && ! finiteguard::stateIsFinite (channels[1])))

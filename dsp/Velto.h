@@ -54,10 +54,8 @@ private:
     EngineState engineState;
     BlockValues blockValues;
     Levels lastLevels;
-    // Which compiled copy of the hot stages runs (the widest the processor has, chosen once here), for
-    // blocks of four samples or more and for shorter ones.
+    // Which compiled copy of the hot stages runs (the widest the processor has, chosen once here).
     const EngineKernels* kernels = &kernelsFor (widestInstructionSet());
-    const EngineKernels* shortKernels = &shortKernelsFor (widestInstructionSet());
 
     void restartNonFiniteChannels (float* const* io, int numChannels, int n, double& sumOut);
 };
