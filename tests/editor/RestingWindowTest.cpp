@@ -18,6 +18,7 @@ namespace
 {
 const juce::Colour kGreen{0xff1ea05a};
 const juce::Colour kBlue{0xff2050c0};
+const juce::Colour kRed{0xffc02020};
 
 class Swatch : public juce::Component
 {
@@ -98,6 +99,7 @@ struct LaterRepaint
     const char* name;
     juce::Rectangle<int> area;
     bool paintedAtOnce; // through the peer, as a drag-and-drop image or a host's idle call does
+    bool rightAfterAnotherPaint; // asked for as soon as the paint before it was done
 };
 
 class RestingWindowPaints : public RestingWindow, public ::testing::WithParamInterface<LaterRepaint>
@@ -105,19 +107,49 @@ class RestingWindowPaints : public RestingWindow, public ::testing::WithParamInt
 };
 
 INSTANTIATE_TEST_SUITE_P (Repaints, RestingWindowPaints,
-                          ::testing::Values (LaterRepaint{"WholeWindow", {0, 0, 200, 120}, false},
-                                             LaterRepaint{"PartOfIt", {150, 80, 40, 30}, false},
-                                             LaterRepaint{"PaintedAtOnce", {0, 0, 200, 120}, true}),
+                          ::testing::Values (LaterRepaint{"WholeWindow", {0, 0, 200, 120}, false, false},
+                                             LaterRepaint{"PartOfIt", {150, 80, 40, 30}, false, false},
+                                             LaterRepaint{"PaintedAtOnce", {0, 0, 200, 120}, true, false},
+                                             LaterRepaint{"RightAfterAnother", {150, 80, 40, 30}, false, true},
+                                             LaterRepaint{"AtOnceRightAfterAnother", {0, 0, 200, 120}, true, true}),
                           [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST_P (RestingWindowPaints, TheNewColourReachesTheScreen)
 {
+    if (GetParam().rightAfterAnotherPaint)
+    {
+        window.colour = kRed;
+        window.repaint (GetParam().area);
+        drainPendingMessages();
+    }
+
     window.colour = kBlue;
     window.repaint (GetParam().area);
     if (GetParam().paintedAtOnce)
         window.getPeer()->performAnyPendingRepaintsNow();
 
     EXPECT_TRUE (showsColourAt (window, GetParam().area.getCentre(), kBlue));
+}
+
+// A meter asks for a paint about 30 times a second, each after the last has been done.
+TEST_F (RestingWindow, RepaintsAtAMetersPaceAllReachTheScreen)
+{
+    const juce::Rectangle<int> needle{90, 20, 20, 80};
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        window.colour = frame % 2 == 0 ? kBlue : kGreen;
+        window.repaint (needle);
+        ASSERT_TRUE (showsColourAt (window, needle.getCentre(), window.colour)) << "frame " << frame;
+        pumpMessagesFor (33);
+    }
+}
+
+TEST_F (RestingWindow, AWindowClosedWithAPaintAskedForIsGoneQuietly)
+{
+    window.repaint();
+    window.removeFromDesktop();
+    pumpMessagesFor (100);
+    EXPECT_EQ (window.getPeer(), nullptr);
 }
 
 TEST_F (RestingWindow, AVBlankAttachmentAddedLaterIsCalled)
