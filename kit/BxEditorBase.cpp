@@ -28,7 +28,7 @@ int pillCaptionWidth (const brupdate::UpdatePill& pill)
 BxEditorBase::BxEditorBase (juce::AudioProcessor& audioProcessor, juce::String title, juce::String subtitle,
                             const Bx::Finish& finish, const Product& product)
     : juce::AudioProcessorEditor (audioProcessor),
-      rack (std::move (title), std::move (subtitle), finish, product.version), tooltips (this, 600)
+      rack (std::move (title), std::move (subtitle), finish, product.version)
 {
     setLookAndFeel (&lnf);
     setOpaque (true);
@@ -83,6 +83,29 @@ void BxEditorBase::placeUpdatePill()
     const auto x = side + titleWidth + 4 - (captionWidth + corner + 20 + cornerSlack);
     const auto y = 13 + (stripHeight - 26) / 2;
     updatePill->setBounds (x, y, captionWidth + 20, 20);
+}
+
+BxEditorBase::TooltipsWhileHovered::TooltipsWhileHovered (BxEditorBase& owner) : editor (owner)
+{
+    editor.addMouseListener (this, true);
+}
+
+BxEditorBase::TooltipsWhileHovered::~TooltipsWhileHovered()
+{
+    editor.removeMouseListener (this);
+}
+
+void BxEditorBase::TooltipsWhileHovered::mouseEnter (const juce::MouseEvent&)
+{
+    if (!editor.tooltips.has_value())
+        editor.tooltips.emplace (&editor, 600);
+}
+
+// Moving between the editor's children leaves one child for another inside the editor.
+void BxEditorBase::TooltipsWhileHovered::mouseExit (const juce::MouseEvent& e)
+{
+    if (!editor.getLocalBounds().toFloat().contains (e.getEventRelativeTo (&editor).position))
+        editor.tooltips.reset();
 }
 
 void BxEditorBase::timerCallback()

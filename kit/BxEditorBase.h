@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 
 // The base of every product editor built on the kit: the kit's look-and-feel, the rack panel laid
 // out at the product's design size and scaled to the window width, tooltips, the update pill in
@@ -45,7 +46,23 @@ protected:
     RackPanel rack;
 
 private:
-    juce::TooltipWindow tooltips;
+    // A tooltip window polls the mouse 8 times a second, and has the desktop poll it 10 times a
+    // second, for as long as it exists: so it exists only while the mouse is over the editor.
+    std::optional<juce::TooltipWindow> tooltips;
+
+    class TooltipsWhileHovered final : public juce::MouseListener
+    {
+    public:
+        explicit TooltipsWhileHovered (BxEditorBase& owner);
+        ~TooltipsWhileHovered() override;
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+
+    private:
+        BxEditorBase& editor;
+    };
+    TooltipsWhileHovered tooltipsWhileHovered{*this};
 
 protected:
     std::unique_ptr<brupdate::UpdatePill> updatePill;

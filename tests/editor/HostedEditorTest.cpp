@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -208,6 +210,94 @@ TEST_F (HostedEditor, TheMeterMovesAgainAfterSilence)
         *editor, "hosted-750x480-playing.png",
         [&] (const auto& image) { return pixelsChangedIn (still, image, kInputMeterWindow) > 50; }, moved);
     EXPECT_TRUE (moved) << "the input needle moved on screen";
+}
+
+// The preset keys beside the cassette at 750 × 480, both with a tooltip; a tip opens beside the
+// pointer, away from the window's nearest corner, and has the kit's dark panel colour.
+constexpr juce::Point<int> kPreviousPresetKey{252, 299};
+constexpr juce::Point<int> kNextPresetKey{508, 299};
+
+juce::Rectangle<int> tipAreaBeside (juce::Point<int> pointer)
+{
+    const auto x = pointer.x < 375 ? pointer.x + 28 : pointer.x - 56;
+    return {x, pointer.y - 26, 32, 14};
+}
+
+bool showsTipBeside (const juce::Image& image, juce::Point<int> pointer)
+{
+    const auto area = tipAreaBeside (pointer);
+    int dark = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            const auto near = [] (int channel, int wanted) { return std::abs (channel - wanted) <= 3; };
+            if (near (c.getRed(), 0x2a) && near (c.getGreen(), 0x26) && near (c.getBlue(), 0x22))
+                ++dark;
+        }
+    return dark > area.getWidth() * area.getHeight() / 3;
+}
+
+struct PointerVisit
+{
+    juce::Point<int> at;
+    bool offTheWindow;
+};
+
+struct TooltipTour
+{
+    const char* name;
+    std::vector<PointerVisit> visits;
+};
+
+class HostedEditorTooltips : public HostedEditor, public ::testing::WithParamInterface<TooltipTour>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    Tours, HostedEditorTooltips,
+    ::testing::Values (TooltipTour{"OneKey", {{kPreviousPresetKey, false}}},
+                       TooltipTour{"BothKeys", {{kPreviousPresetKey, false}, {kNextPresetKey, false}}},
+                       TooltipTour{"BackAfterLeavingTheWindow",
+                                   {{kPreviousPresetKey, false}, {{5, 5}, true}, {kNextPresetKey, false}}}),
+    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+
+// The pointer rests on each key in turn and its tip must show there; off the window, no tip shows.
+TEST_P (HostedEditorTooltips, ShowWhereThePointerRests)
+{
+    auto editor = openWindow();
+    ASSERT_TRUE (editor.isOpen());
+    bool shown = false;
+    const auto before = captureOnceShown (
+        *editor, "hosted-750x480.png", [] (const auto& image) { return showsMeterFace (image, 1.0f); }, shown);
+    ASSERT_TRUE (shown);
+    for (const auto key : {kPreviousPresetKey, kNextPresetKey})
+        ASSERT_FALSE (showsTipBeside (before, key)) << "no tip before the pointer comes";
+
+    auto* window = editor->getPeer()->getNativeHandle();
+    xwindow::focus (window, kInputMeterFace);
+    juce::Point<int> lastKey;
+    int step = 0;
+    for (const auto& visit : GetParam().visits)
+    {
+        const auto name = "hosted-tooltip-" + juce::String (GetParam().name) + "-" + juce::String (++step) + ".png";
+        if (visit.offTheWindow)
+        {
+            xwindow::movePointerOnScreen (visit.at);
+            captureOnceShown (
+                *editor, name, [&] (const auto& image) { return !showsTipBeside (image, lastKey); }, shown);
+            EXPECT_TRUE (shown) << "the tip went with the pointer, step " << step;
+            continue;
+        }
+
+        xwindow::movePointer (window, visit.at);
+        captureOnceShown (
+            *editor, name, [&] (const auto& image) { return showsTipBeside (image, visit.at); }, shown);
+        EXPECT_TRUE (shown) << "a tip beside the key at " << visit.at.toString() << ", step " << step;
+        lastKey = visit.at;
+    }
+
+    xwindow::movePointerOnScreen ({5, 5});
 }
 
 struct HostResize

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <memory>
+#include <utility>
 
 namespace xwindow
 {
@@ -38,6 +39,28 @@ void send (Display* display, ::Window target, int type, juce::Point<int> at, juc
     event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
     event.xbutton.same_screen = True;
     XSendEvent (display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+}
+// The window a real click at the point would reach (the plug-in's own, embedded one), and the
+// point in its coordinates. Translating into the same window reports the child under the point.
+std::pair<::Window, juce::Point<int>> deepestWindowAt (Display* d, ::Window top, juce::Point<int> at)
+{
+    auto deepest = top;
+    auto local = at;
+
+    for (;;)
+    {
+        ::Window below = 0, ignored = 0;
+        int x = 0, y = 0;
+
+        if (!XTranslateCoordinates (d, deepest, deepest, local.x, local.y, &x, &y, &below) || below == 0)
+            break;
+
+        XTranslateCoordinates (d, deepest, below, local.x, local.y, &x, &y, &ignored);
+        deepest = below;
+        local = {x, y};
+    }
+
+    return {deepest, local};
 }
 } // namespace
 
@@ -103,23 +126,7 @@ void click (void* nativeWindow, juce::Point<int> at)
 
     auto* d = display.get();
     const auto top = asWindow (nativeWindow);
-    auto deepest = top;
-    auto local = at;
-
-    // Walk down to the window a real click would reach: the plug-in's own, embedded one. Translating
-    // into the same window reports the child under the point.
-    for (;;)
-    {
-        ::Window below = 0, ignored = 0;
-        int x = 0, y = 0;
-
-        if (!XTranslateCoordinates (d, deepest, deepest, local.x, local.y, &x, &y, &below) || below == 0)
-            break;
-
-        XTranslateCoordinates (d, deepest, below, local.x, local.y, &x, &y, &ignored);
-        deepest = below;
-        local = {x, y};
-    }
+    auto [deepest, local] = deepestWindowAt (d, top, at);
 
     ::Window ignored = 0;
     juce::Point<int> root;
@@ -128,5 +135,39 @@ void click (void* nativeWindow, juce::Point<int> at)
     send (d, deepest, ButtonPress, local, root);
     send (d, deepest, ButtonRelease, local, root);
     XFlush (d);
+}
+
+void focus (void* nativeWindow, juce::Point<int> at)
+{
+    const DisplayPtr display{XOpenDisplay (nullptr)};
+
+    if (display == nullptr)
+        return;
+
+    XSetInputFocus (display.get(), deepestWindowAt (display.get(), asWindow (nativeWindow), at).first,
+                    RevertToParent, CurrentTime);
+    XFlush (display.get());
+}
+
+void movePointer (void* nativeWindow, juce::Point<int> at)
+{
+    const DisplayPtr display{XOpenDisplay (nullptr)};
+
+    if (display == nullptr)
+        return;
+
+    XWarpPointer (display.get(), 0, asWindow (nativeWindow), 0, 0, 0, 0, at.x, at.y);
+    XFlush (display.get());
+}
+
+void movePointerOnScreen (juce::Point<int> at)
+{
+    const DisplayPtr display{XOpenDisplay (nullptr)};
+
+    if (display == nullptr)
+        return;
+
+    XWarpPointer (display.get(), 0, DefaultRootWindow (display.get()), 0, 0, 0, 0, at.x, at.y);
+    XFlush (display.get());
 }
 } // namespace xwindow

@@ -14,4 +14,15 @@ juce::Array<void*> shownTopLevelWindows();
 
 // A left click at the point (window coordinates), delivered to the deepest window under it.
 void click (void* nativeWindow, juce::Point<int> at);
+
+// Gives the keyboard focus to the deepest window at the point (window coordinates), as a user's
+// click would: an application shows tooltips only while it has the focus.
+void focus (void* nativeWindow, juce::Point<int> at);
+
+// Moves the screen's pointer to the point (window coordinates), as a user's mouse would: the
+// windows it leaves and enters are told.
+void movePointer (void* nativeWindow, juce::Point<int> at);
+
+// Moves the screen's pointer to the point on the screen.
+void movePointerOnScreen (juce::Point<int> at);
 } // namespace xwindow
