@@ -144,8 +144,8 @@ void focus (void* nativeWindow, juce::Point<int> at)
     if (display == nullptr)
         return;
 
-    XSetInputFocus (display.get(), deepestWindowAt (display.get(), asWindow (nativeWindow), at).first,
-                    RevertToParent, CurrentTime);
+    XSetInputFocus (display.get(), deepestWindowAt (display.get(), asWindow (nativeWindow), at).first, RevertToParent,
+                    CurrentTime);
     XFlush (display.get());
 }
 
