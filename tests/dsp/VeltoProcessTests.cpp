@@ -263,11 +263,18 @@ class VeltoMixedStream : public ::testing::TestWithParam<StreamCase>
 };
 
 // Whatever a block leaves behind for the next (the modulation included) must follow the stream
-// across resets, new sample rates and changes between mono and stereo.
+// across resets, new sample rates and changes between mono and stereo. Single samples leave nothing
+// ahead of the stream, so they are the reference for both.
 TEST_P (VeltoMixedStream, EachStretchGivesTheSamplesOfOneBlock)
 {
     const Controls controls { 0.8f, 0.6f, 0.7f, 0.5f, 2 };
-    auto run = [&] (bool wholeStretches)
+    enum class Cut
+    {
+        singleSamples,
+        wholeStretches,
+        givenSizes
+    };
+    auto run = [&] (Cut cut)
     {
         auto engine = preparedEngine (48000.0, controls);
         std::vector<float> out;
@@ -280,8 +287,10 @@ TEST_P (VeltoMixedStream, EachStretchGivesTheSamplesOfOneBlock)
             else if (stretch.before != Before::nothing)
                 engine.prepare (stretch.before == Before::prepare44k ? 44100.0 : 48000.0);
             auto l = noise (stretch.length, 0.7f, seed++), r = noise (stretch.length, 0.7f, seed++);
-            processInBlocks (engine, l, stretch.stereo ? &r : nullptr,
-                             wholeStretches ? std::vector<int> { stretch.length } : stretch.blockSizes);
+            const std::vector<int> sizes = cut == Cut::singleSamples    ? std::vector<int> { 1 }
+                                           : cut == Cut::wholeStretches ? std::vector<int> { stretch.length }
+                                                                        : stretch.blockSizes;
+            processInBlocks (engine, l, stretch.stereo ? &r : nullptr, sizes);
             out.insert (out.end(), l.begin(), l.end());
             if (stretch.stereo)
                 out.insert (out.end(), r.begin(), r.end());
@@ -289,7 +298,9 @@ TEST_P (VeltoMixedStream, EachStretchGivesTheSamplesOfOneBlock)
         return out;
     };
 
-    EXPECT_EQ (run (true), run (false));
+    const auto reference = run (Cut::singleSamples);
+    EXPECT_EQ (run (Cut::wholeStretches), reference);
+    EXPECT_EQ (run (Cut::givenSizes), reference);
 }
 
 using Before = Stretch::Before;
