@@ -231,6 +231,103 @@ INSTANTIATE_TEST_SUITE_P (Splits, VeltoBlockSplit,
                                              SplitCase { "stereoOneBlock", true, { 4800 } }),
                           [] (const auto& test) { return std::string (test.param.name); });
 
+// A stretch of one stream: what happens to the engine before it, its channels, and the block sizes it
+// is cut into (cycled through).
+struct Stretch
+{
+    enum class Before
+    {
+        nothing,
+        reset,
+        prepare44k,
+        prepare48k
+    } before;
+    bool stereo;
+    int length;
+    std::vector<int> blockSizes;
+};
+
+struct StreamCase
+{
+    const char* name;
+    std::vector<Stretch> stretches;
+};
+
+void PrintTo (const StreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VeltoMixedStream : public ::testing::TestWithParam<StreamCase>
+{
+};
+
+// Whatever a block leaves behind for the next (the modulation included) must follow the stream
+// across resets, new sample rates and changes between mono and stereo. Single samples leave nothing
+// ahead of the stream, so they are the reference for both.
+TEST_P (VeltoMixedStream, EachStretchGivesTheSamplesOfOneBlock)
+{
+    const Controls controls { 0.8f, 0.6f, 0.7f, 0.5f, 2 };
+    enum class Cut
+    {
+        singleSamples,
+        wholeStretches,
+        givenSizes
+    };
+    auto run = [&] (Cut cut)
+    {
+        auto engine = preparedEngine (48000.0, controls);
+        std::vector<float> out;
+        std::uint32_t seed = 71;
+        for (const Stretch& stretch : GetParam().stretches)
+        {
+            using Before = Stretch::Before;
+            if (stretch.before == Before::reset)
+                engine.reset();
+            else if (stretch.before != Before::nothing)
+                engine.prepare (stretch.before == Before::prepare44k ? 44100.0 : 48000.0);
+            auto l = noise (stretch.length, 0.7f, seed++), r = noise (stretch.length, 0.7f, seed++);
+            const std::vector<int> sizes = cut == Cut::singleSamples    ? std::vector<int> { 1 }
+                                           : cut == Cut::wholeStretches ? std::vector<int> { stretch.length }
+                                                                        : stretch.blockSizes;
+            processInBlocks (engine, l, stretch.stereo ? &r : nullptr, sizes);
+            out.insert (out.end(), l.begin(), l.end());
+            if (stretch.stereo)
+                out.insert (out.end(), r.begin(), r.end());
+        }
+        return out;
+    };
+
+    const auto reference = run (Cut::singleSamples);
+    EXPECT_EQ (run (Cut::wholeStretches), reference);
+    EXPECT_EQ (run (Cut::givenSizes), reference);
+}
+
+using Before = Stretch::Before;
+const std::vector<int> kMixedSizes { 16, 1, 3, 512, 7, 64, 2, 100, 16 };
+
+INSTANTIATE_TEST_SUITE_P (
+    Streams, VeltoMixedStream,
+    ::testing::Values (
+        StreamCase { "aroundAReset",
+                     { { Before::nothing, true, 1500, kMixedSizes }, { Before::reset, true, 1500, kMixedSizes } } },
+        StreamCase { "aroundANewRate",
+                     { { Before::nothing, true, 1500, kMixedSizes },
+                       { Before::prepare44k, true, 1500, { 7, 16, 1, 64 } },
+                       { Before::prepare48k, false, 900, kMixedSizes } } },
+        StreamCase { "monoAndStereoInTurn",
+                     { { Before::nothing, true, 700, kMixedSizes },
+                       { Before::nothing, false, 700, { 16, 3, 1 } },
+                       { Before::nothing, true, 700, { 64, 1, 16 } },
+                       { Before::nothing, false, 700, kMixedSizes } } },
+        StreamCase { "shortBlocksAfterLongOnes",
+                     { { Before::nothing, true, 1024, { 512 } },
+                       { Before::nothing, true, 20, { 1 } },
+                       { Before::nothing, true, 600, { 300, 3, 16 } },
+                       { Before::reset, true, 40, { 2, 1 } },
+                       { Before::nothing, true, 600, { 64 } } } }),
+    [] (const auto& test) { return std::string (test.param.name); });
+
 TEST (VeltoProcess, IdenticalEnginesGiveIdenticalOutput)
 {
     auto a = preparedEngine (44100.0), b = preparedEngine (44100.0);
