@@ -1,5 +1,6 @@
 #include "TargetPrelude.h"
 
+#include "DriveGain.h"
 #include "EngineChunk.h"
 #include "VectorMath.h"
 
@@ -19,8 +20,7 @@ BRINDLE_STEP void controlsAt (const BlockConstants& block, float fs, const simd:
     simd::store (out.aHF + i, hfLossCoefficient (wr, block.hfMul, fs, ratioPower));
 
     alignas (64) float dgLanes[width];
-    for (int lane = 0; lane < width; ++lane)
-        dgLanes[lane] = driveGain (drive[i + lane]);
+    driveGains<width> (drive + i, dgLanes);
     const SaturatorCurve<V> curve = saturatorCurve (wr, simd::load<V> (dgLanes), block.driveMul, block.coercivity);
 
     simd::store (out.t0 + i, curve.t0);

@@ -82,10 +82,17 @@ struct SaturatorCurve
     T h;      // hysteresis depth
 };
 
-// 0 to +12 dB for drive 0 to 1, by the library's pow on every path.
+// The drive gain's exponent of ten: 0 to 12/20 for drive 0 to 1.
+BRINDLE_STEP float driveExponent (float drive)
+{
+    return 12.0f * drive / 20.0f;
+}
+
+// 0 to +12 dB for drive 0 to 1, the library's pow bit for bit on every path (DriveGain.h where drive
+// glides).
 inline float driveGain (float drive)
 {
-    return std::pow (10.0f, 12.0f * drive / 20.0f);
+    return std::pow (10.0f, driveExponent (drive));
 }
 
 template <typename T>
