@@ -22,8 +22,8 @@ namespace brindle::inline BRINDLE_TARGET
 
 // Vectorised sampleControls while wear or drive glides, for wear[i] and drive[i], i < n, n a
 // multiple of four up to maxLength. Everything ahead of the saturator's direction decision comes
-// out bit for bit as from sampleControls (the drive gain is the library's powf bit for bit, DriveGain.h); the tone
-// values use the vectorised exp, pow and tanh, within a few ulp of it.
+// out bit for bit as from sampleControls (the drive gain too, see DriveGain.h); the tone values use
+// the vectorised exp, pow and tanh, within a few ulp of it.
 void sampleControls (const BlockConstants& block, float fs, const float* wear, const float* drive, int n,
                      ControlRun& out);
 
