@@ -49,9 +49,14 @@ struct ControlRamp
             hasReached = true;
         }
         value = reached;
-        const float samples = (float) n;
-        step = { (next.wobble - reached.wobble) / samples, (next.wear - reached.wear) / samples,
-                 (next.mix - reached.mix) / samples, (next.drive - reached.drive) / samples };
+        step = { next.wobble - reached.wobble, next.wear - reached.wear, next.mix - reached.mix,
+                 next.drive - reached.drive };
+        // A division by one changes nothing; a 1-sample block skips its wait.
+        if (n != 1)
+        {
+            const float samples = (float) n;
+            step = { step.wobble / samples, step.wear / samples, step.mix / samples, step.drive / samples };
+        }
         reached = next;
     }
 

@@ -35,20 +35,31 @@ inline void silenceNonFinite (float* samples, int n)
         samples[i] = finiteOrZero (samples[i]);
 }
 
-// True when the channel's one-pole and hysteresis states are finite. A non-finite value anywhere
-// in the chain passes through one of them (the oversampler histories lie between the envelope and
-// the DC blocker), and none of them ever returns from NaN or infinity on its own, so they are
-// enough to tell, at a handful of instructions per block.
-inline bool stateIsFinite (const ChannelState& channel)
+// +0 when the channel's state is finite, NaN otherwise. Three values tell, since every other state
+// follows one of them into NaN or infinity within the same sample and never returns on its own: the
+// compressor's envelope follows the head bump (whose gain is above zero), the DC blocker's output
+// follows its input and everything the saturator lets through; the high-frequency loss only averages
+// that output with the bounded hiss, and the hiss and the magnetisation average bounded values. The
+// saturator's last input, where a sum of huge finite values can overflow, is the third.
+inline float zeroIfStateFinite (const ChannelState& channel)
 {
     // x − x is +0 for a finite x and NaN otherwise, so the sum is zero exactly when all are finite:
     // one test instead of one branch per value.
     const auto zeroIfFinite = [] (float x) { return x - x; };
-    const float sum = zeroIfFinite (channel.hfLoss.lowPass) + zeroIfFinite (channel.headBump.lowPass)
-                      + zeroIfFinite (channel.compressor.envelope) + zeroIfFinite (channel.hiss.shaped)
-                      + zeroIfFinite (channel.dcBlocker.in) + zeroIfFinite (channel.dcBlocker.out)
-                      + zeroIfFinite (channel.saturator.previous) + zeroIfFinite (channel.saturator.magnetisation);
-    return sum == 0.0f;
+    return zeroIfFinite (channel.compressor.envelope) + zeroIfFinite (channel.saturator.previous)
+           + zeroIfFinite (channel.dcBlocker.out);
+}
+
+inline bool stateIsFinite (const ChannelState& channel)
+{
+    return zeroIfStateFinite (channel) == 0.0f;
+}
+
+// The same for the first numChannels channels, with one test.
+inline bool statesAreFinite (const Channels& channels, int numChannels)
+{
+    const float left = zeroIfStateFinite (channels[0]);
+    return (numChannels == 2 ? left + zeroIfStateFinite (channels[1]) : left) == 0.0f;
 }
 
 // Clears the channel's recursive state and oversampler histories (not its delay line, which holds

@@ -288,20 +288,19 @@ void downsample (Channels& channels, const std::array<float, 4> (&o)[2], float (
         out[0] = left.downsample (o[0]);
         return;
     }
-    simd::store (left.downHistory + pos, simd::load (o[0].data()));
+    const Float4 newest[2] = { simd::load (o[0].data()), simd::load (o[numChannels - 1].data()) };
+    simd::store (left.downHistory + pos, newest[0]);
     if constexpr (numChannels == 2)
-        simd::store (right.downHistory + pos, simd::load (o[1].data()));
+        simd::store (right.downHistory + pos, newest[1]);
 
+    // Taps j to j + 3 times each channel's group of four values, which holds the oldest first.
     Float4 acc = simd::broadcast (0.0f);
-#pragma GCC unroll 16
-    for (int j = 0; j < 64; j += 4)
-    {
-        const int at = (pos - j) & 63;
-        const Float4 products = simd::load (left.h + j) * simd::reversed (simd::load (left.downHistory + at));
+    const auto addGroup = [&] (int j, Float4 leftValues, Float4 rightValues) {
+        const Float4 products = simd::load (left.h + j) * simd::reversed (leftValues);
         if constexpr (numChannels == 2)
         {
             // Taps j and j + 1 of both channels, then j + 2 and j + 3.
-            const Float4 other = simd::load (right.h + j) * simd::reversed (simd::load (right.downHistory + at));
+            const Float4 other = simd::load (right.h + j) * simd::reversed (rightValues);
             const Float4 first = simd::interleaveLow (products, other);
             const Float4 second = simd::interleaveHigh (products, other);
             acc = acc + first;
@@ -316,6 +315,14 @@ void downsample (Channels& channels, const std::array<float, 4> (&o)[2], float (
             acc = acc + laneInAll<2> (products);
             acc = acc + laneInAll<3> (products);
         }
+    };
+    // The newest group from the registers it was made in: reading it back would wait for its store.
+    addGroup (0, newest[0], newest[1]);
+#pragma GCC unroll 15
+    for (int j = 4; j < 64; j += 4)
+    {
+        const int at = (pos - j) & 63;
+        addGroup (j, simd::load (left.downHistory + at), simd::load (channels[numChannels - 1].oversampler.downHistory + at));
     }
     out[0] = simd::laneOf<0> (acc);
     if constexpr (numChannels == 2)

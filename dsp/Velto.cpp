@@ -64,7 +64,7 @@ void Velto::reset()
     s.controls.restart();
     s.studio.options = options;
     s.studio.settle();
-    lastLevels = {};
+    lastSums = {};
 }
 
 bool Velto::useInstructionSet (InstructionSet set)
@@ -80,7 +80,7 @@ void Velto::process (float* left, float* right, int numSamples)
     // Empty delay lines mean prepare has not run yet: leave the audio alone rather than index them.
     if (numSamples <= 0 || left == nullptr || engineState.channels[0].delay.samples.empty())
     {
-        lastLevels = {};
+        lastSums = {};
         return;
     }
 
@@ -108,12 +108,18 @@ void Velto::process (float* left, float* right, int numSamples)
     double sumOut = 0.0;
     const ChannelKernels& run = n < kShortestBlock ? kernels->shortBlocks : kernels->blocks;
     (numChannels == 2 ? run.stereo : run.mono) (engineState, io, n, block, heldTone, ramp, sumIn, sumOut);
-    const Channels& channels = engineState.channels;
-    if (! finiteguard::stateIsFinite (channels[0]) || (numChannels == 2 && ! finiteguard::stateIsFinite (channels[1])))
-        [[unlikely]] restartNonFiniteChannels (io, numChannels, n, sumOut);
+    if (! finiteguard::statesAreFinite (engineState.channels, numChannels)) [[unlikely]]
+        restartNonFiniteChannels (io, numChannels, n, sumOut);
 
-    const double count = (double) n * numChannels;
-    lastLevels = { (float) std::sqrt (sumIn / count), (float) std::sqrt (sumOut / count) };
+    lastSums = { sumIn, sumOut, n * numChannels };
+}
+
+Velto::Levels Velto::levels() const
+{
+    if (lastSums.count == 0)
+        return {};
+    const double count = (double) lastSums.count;
+    return { (float) std::sqrt (lastSums.in / count), (float) std::sqrt (lastSums.out / count) };
 }
 
 // A channel whose state overflowed starts afresh, and what it let through is silenced.

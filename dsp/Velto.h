@@ -41,7 +41,7 @@ public:
     // (one buffer is one signal). Otherwise the two buffers must not overlap.
     void process (float* left, float* right, int numSamples);
 
-    Levels levels() const { return lastLevels; }
+    Levels levels() const;
 
     // For tests and measurements.
     const EngineState& state() const { return engineState; }
@@ -53,7 +53,15 @@ public:
 private:
     EngineState engineState;
     BlockValues blockValues;
-    Levels lastLevels;
+    // The last block's sums of squares; its levels are worked out only when asked for, so that the
+    // square roots stay off the end of every block.
+    struct SumsOfSquares
+    {
+        double in = 0.0;
+        double out = 0.0;
+        int count = 0; // samples of all channels
+    };
+    SumsOfSquares lastSums;
     // Which compiled copy of the hot stages runs (the widest the processor has, chosen once here).
     const EngineKernels* kernels = &kernelsFor (widestInstructionSet());
 

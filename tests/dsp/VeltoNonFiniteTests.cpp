@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -212,7 +214,56 @@ std::vector<FaultCase> burstCases()
     return cases;
 }
 
+// Every state of both channels, finite or not.
+bool everyStateFinite (const brindle::ChannelState& channel)
+{
+    for (float x : {channel.headBump.lowPass, channel.compressor.envelope, channel.saturator.previous,
+                    channel.saturator.magnetisation, channel.dcBlocker.in, channel.dcBlocker.out, channel.hiss.shaped,
+                    channel.hfLoss.lowPass})
+        if (!std::isfinite (x))
+            return false;
+    const auto finite = [] (float x) { return std::isfinite (x); };
+    const brindle::OS4& os = channel.oversampler;
+    return std::all_of (std::begin (os.upHistory), std::end (os.upHistory), finite) &&
+           std::all_of (std::begin (os.downHistory), std::end (os.downHistory), finite);
+}
+
+// The guard looks at a few of the states only; whatever overflowed, no state is left non-finite
+// when a block ends, at any block size and in either channel.
+class OverflowedState : public testing::TestWithParam<FaultCase>
+{
+};
+
+TEST_P (OverflowedState, NeverOutlastsTheBlock)
+{
+    const auto& c = GetParam();
+    auto left = music (1), right = music (2);
+    insert (left, kLeftFaultAt, c.fault);
+    insert (right, kRightFaultAt, c.fault, -1.0f);
+    auto engine = preparedEngine (kRate, {0.25f, 0.0f, c.mix, 1.0f, 2});
+    for (int start = 0; start < (int)left.size(); start += c.blockSize)
+    {
+        const int n = std::min (c.blockSize, (int)left.size() - start);
+        engine.process (left.data() + start, c.stereo ? right.data() + start : nullptr, n);
+        for (int channel = 0; channel < (c.stereo ? 2 : 1); ++channel)
+            ASSERT_TRUE (everyStateFinite (engine.state().channels[(size_t)channel]))
+                << "channel " << channel << ", block at " << start;
+    }
+}
+
+std::vector<FaultCase> overflowedStateCases()
+{
+    std::vector<FaultCase> cases;
+    for (const Fault& fault :
+         {kFloatMaxRun, Fault{"NearFloatMaxRun", 0.5f * FLT_MAX, 16}, Fault{"FloatMax", FLT_MAX, 1}})
+        for (int blockSize : {1, 3, 512})
+            for (bool stereo : {true, false})
+                cases.push_back ({fault, 1.0f, stereo, blockSize});
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P (VeltoNonFinite, BurstNearFloatLimit, testing::ValuesIn (burstCases()), caseName);
+INSTANTIATE_TEST_SUITE_P (VeltoNonFinite, OverflowedState, testing::ValuesIn (overflowedStateCases()), caseName);
 INSTANTIATE_TEST_SUITE_P (VeltoNonFinite, OverflowingBurst, testing::ValuesIn (overflowCases()), caseName);
 
 } // namespace
