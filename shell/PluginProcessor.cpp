@@ -162,7 +162,8 @@ void VeltoProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
     {
         bypassLine.write (channels, twoAtMost, numSamples, bypassDelay);
         engine.process (left, right, numSamples);
-        publishLevels (engine.levels().input, engine.levels().output);
+        const brindle::Velto::Levels levels = engine.levels();
+        publishLevels (levels.input, levels.output);
         return;
     }
 
