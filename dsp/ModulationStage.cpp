@@ -49,8 +49,8 @@ void padToGroup (float* values, int n)
 // words, not bytes: with bytes the vectors would hold more lanes than the loop has.
 template <int lanes>
 BRINDLE_FULL_WIDTH void delayTimesOfLanes (const float* __restrict phase, const float* __restrict wow,
-                                           const float* __restrict jitter, float baseDelay,
-                                           float* __restrict time, std::uint32_t* __restrict close)
+                                           const float* __restrict jitter, float baseDelay, float* __restrict time,
+                                           std::uint32_t* __restrict close)
 {
     for (int j = 0; j < lanes; ++j)
     {
