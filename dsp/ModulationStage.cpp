@@ -35,6 +35,32 @@ void padToGroup (float* values, int n)
     for (int i = n; i < roundUpToGroup (n); ++i)
         values[i] = values[n - 1];
 }
+
+// GCC keeps to half-width vectors on AVX-512 unless told; the sine's doubles take half as many
+// instructions in full width, and the lanes round the same either way.
+#if defined(BRINDLE_TARGET_AVX512) && defined(__GNUC__) && !defined(__clang__)
+#define BRINDLE_FULL_WIDTH __attribute__ ((target ("prefer-vector-width=512"), noinline))
+#else
+#define BRINDLE_FULL_WIDTH
+#endif
+
+// The delay time for each lane's wow phase, wow depth and scrape depth, and whether the sine may
+// round the other way from the library's (see WowSine.h) in a way that changes it. The flags are
+// words, not bytes: with bytes the vectors would hold more lanes than the loop has.
+template <int lanes>
+BRINDLE_FULL_WIDTH void delayTimesOfLanes (const float* __restrict phase, const float* __restrict wow,
+                                           const float* __restrict jitter, float baseDelay, float* __restrict time,
+                                           std::uint32_t* __restrict close)
+{
+    for (int j = 0; j < lanes; ++j)
+    {
+        const FloatChoice sine (preciseSine (phase[j]));
+        const float inner = delayTime (sine.inner, wow[j], baseDelay, jitter[j]);
+        const float outer = delayTime (sine.outer, wow[j], baseDelay, jitter[j]);
+        time[j] = sine.upper ? outer : inner;
+        close[j] = sine.close & (inner != outer);
+    }
+}
 } // namespace
 
 template <int numChannels>
@@ -102,7 +128,7 @@ void ModulationRun<numChannels>::delayTimesByLane (int from, const ModulationCar
     const float baseDelay = carry.constants.baseDelay;
     constexpr int lanes = numChannels * count;
     alignas (64) float phase[lanes], wow[lanes], jitter[lanes], time[lanes];
-    alignas (64) std::uint8_t close[lanes];
+    alignas (64) std::uint32_t close[lanes];
     for (int i = 0; i < count; ++i)
     {
         const int at = from + i;
@@ -118,18 +144,12 @@ void ModulationRun<numChannels>::delayTimesByLane (int from, const ModulationCar
         }
         m.flutterDepth[at] = flutterDepth (fastWander[at], wobble[at]);
     }
-    for (int j = 0; j < lanes; ++j)
-    {
-        const FloatChoice sine (preciseSine (phase[j]));
-        const float inner = delayTime (sine.inner, wow[j], baseDelay, jitter[j]);
-        const float outer = delayTime (sine.outer, wow[j], baseDelay, jitter[j]);
-        time[j] = sine.upper ? outer : inner;
-        close[j] = sine.close & (inner != outer);
-    }
+    delayTimesOfLanes<lanes> (phase, wow, jitter, baseDelay, time, close);
     for (int c = 0; c < numChannels; ++c)
     {
         std::memcpy (m.delayTime[c] + from, time + c * count, sizeof (float) * count);
-        std::memcpy (doubtful[c] + from, close + c * count, count);
+        for (int i = 0; i < count; ++i)
+            doubtful[c][from + i] = (std::uint8_t) close[c * count + i];
     }
 }
 
