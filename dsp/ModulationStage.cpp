@@ -36,6 +36,17 @@ void padToGroup (float* values, int n)
         values[i] = values[n - 1];
 }
 
+// The delay time from the wow sine at one phase, and whether the sine may round the other way from
+// the library's (see WowSine.h) in a way that changes it.
+[[gnu::always_inline]] inline float wowDelayTime (float phase, float wow, float baseDelay, float jitter, bool& close)
+{
+    const FloatChoice sine (preciseSine (phase));
+    const float inner = delayTime (sine.inner, wow, baseDelay, jitter);
+    const float outer = delayTime (sine.outer, wow, baseDelay, jitter);
+    close = sine.close & (inner != outer);
+    return sine.upper ? outer : inner;
+}
+
 // GCC keeps to half-width vectors on AVX-512 unless told; the sine's doubles take half as many
 // instructions in full width, and the lanes round the same either way.
 #if defined(BRINDLE_TARGET_AVX512) && defined(__GNUC__) && !defined(__clang__)
@@ -44,9 +55,8 @@ void padToGroup (float* values, int n)
 #define BRINDLE_FULL_WIDTH
 #endif
 
-// The delay time for each lane's wow phase, wow depth and scrape depth, and whether the sine may
-// round the other way from the library's (see WowSine.h) in a way that changes it. The flags are
-// words, not bytes: with bytes the vectors would hold more lanes than the loop has.
+// wowDelayTime for each lane. The flags are words, not bytes: with bytes the vectors would hold more
+// lanes than the loop has.
 template <int lanes>
 BRINDLE_FULL_WIDTH void delayTimesOfLanes (const float* __restrict phase, const float* __restrict wow,
                                            const float* __restrict jitter, float baseDelay, float* __restrict time,
@@ -54,11 +64,9 @@ BRINDLE_FULL_WIDTH void delayTimesOfLanes (const float* __restrict phase, const 
 {
     for (int j = 0; j < lanes; ++j)
     {
-        const FloatChoice sine (preciseSine (phase[j]));
-        const float inner = delayTime (sine.inner, wow[j], baseDelay, jitter[j]);
-        const float outer = delayTime (sine.outer, wow[j], baseDelay, jitter[j]);
-        time[j] = sine.upper ? outer : inner;
-        close[j] = sine.close & (inner != outer);
+        bool doubtful;
+        time[j] = wowDelayTime (phase[j], wow[j], baseDelay, jitter[j], doubtful);
+        close[j] = doubtful;
     }
 }
 } // namespace
@@ -105,11 +113,10 @@ void ModulationRun<numChannels>::delayTimesBySample (int from, const ModulationC
         const float jitter = scrapeDepth (scrape[i], wobble[i], fs);
         for (int c = 0; c < numChannels; ++c)
         {
-            const FloatChoice sine (preciseSine (c == 0 ? wowPhase[i] : wowPhase[i] + wowOffset[i]));
-            const float inner = delayTime (sine.inner, wow, baseDelay, jitter);
-            const float outer = delayTime (sine.outer, wow, baseDelay, jitter);
-            m.delayTime[c][i] = sine.upper ? outer : inner;
-            doubtful[c][i] = sine.close & (inner != outer);
+            bool close;
+            m.delayTime[c][i] = wowDelayTime (c == 0 ? wowPhase[i] : wowPhase[i] + wowOffset[i], wow, baseDelay,
+                                              jitter, close);
+            doubtful[c][i] = close;
         }
         m.flutterDepth[i] = flutterDepth (fastWander[i], wobble[i]);
         if (numChannels == 2)
