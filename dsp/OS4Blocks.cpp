@@ -291,12 +291,4 @@ void downsampleBlocks (OS4* const* os, OS4::Streams* const* o, int channels, int
         historyFromStreams (*os[c], *o[c], n);
 }
 
-void downsampleBlock (OS4& os, OS4::Streams& o, int n, float* out, const OS4Coefficients& coefficients)
-{
-    OS4* const one[1] = { &os };
-    OS4::Streams* const streams[1] = { &o };
-    float* const to[1] = { out };
-    downsampleBlocks (one, streams, 1, n, to, coefficients);
-}
-
 } // namespace brindle::inline BRINDLE_TARGET

@@ -47,13 +47,10 @@ private:
 
 // The same as n calls of the oversampler's single-sample steps, with identical results, for
 // 1 ≤ n ≤ OS4::maxBlock. upsampleBlock reads x[0 … n−1] and fills y up to the next multiple of four
-// (past n from zeros); downsampleBlock reads o likewise, uses its history slots as scratch, and writes
-// out up to the next multiple of four.
+// (past n from zeros); downsampleBlocks reads o likewise, uses its history slots as scratch, and
+// writes out up to the next multiple of four. It takes `channels` (1 or 2) oversamplers designed
+// alike, the samples of one block each: their filters run together, on the coefficients of the first.
 void upsampleBlock (OS4& os, const float* x, int n, OS4::Streams& y, const OS4Coefficients& coefficients);
-void downsampleBlock (OS4& os, OS4::Streams& o, int n, float* out, const OS4Coefficients& coefficients);
-
-// downsampleBlock for `channels` (1 or 2) oversamplers designed alike, the samples of one block each:
-// their filters run together, on the coefficients of the first.
 void downsampleBlocks (OS4* const* os, OS4::Streams* const* o, int channels, int n, float* const* out,
                        const OS4Coefficients& coefficients);
 

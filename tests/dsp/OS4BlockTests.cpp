@@ -61,7 +61,10 @@ std::vector<float> inBlocks (brindle::OS4& os, const std::vector<float>& input, 
         for (int p = 0; p < 4; ++p)
             for (int i = 0; i < n; ++i)
                 streams.at (p)[i] = shaped (streams.at (p)[i]);
-        brindle::downsampleBlock (os, streams, n, out.data() + start, coefficients);
+        brindle::OS4* const oversampler[1] = { &os };
+        brindle::OS4::Streams* const shapedStreams[1] = { &streams };
+        float* const decimated[1] = { out.data() + start };
+        brindle::downsampleBlocks (oversampler, shapedStreams, 1, n, decimated, coefficients);
         start += n;
     }
     out.resize (input.size());
